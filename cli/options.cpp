@@ -1,0 +1,94 @@
+#include "cli/options.h"
+
+namespace torix::cli {
+
+const char* const kUsage =
+    "Usage: torixcraft-convert [OPTIONS] INPUT OUTPUT\n"
+    "       torixcraft-convert --identify INPUT\n"
+    "\n"
+    "Converts an atomic-structure file (PDB, Alchemy, TORIX crystal, TORIX input or\n"
+    "TORIX output listing, recognised by its content) into the Alchemy, PDB or TORIX\n"
+    "crystal layout.\n"
+    "\n"
+    "Options:\n"
+    "  -t, --to FORMAT              alchemy, pdb or crystal (default pdb)\n"
+    "  -z, --mirror-z               negate z\n"
+    "  -x, --transpose-xy           exchange x and y\n"
+    "  -d, --decimal-separator C    decimal separator of every number read or written\n"
+    "                               (default: the locale's)\n"
+    "      --lf                     also end a line at a lone LF (files written on POSIX)\n"
+    "      --identify INPUT         print the kind of INPUT and exit (3 if unknown)\n"
+    "  -q, --quiet                  print nothing on success\n"
+    "  -h, --help                   show this help\n"
+    "      --version                show the version\n"
+    "\n"
+    "Exit status: 0 converted; 1 I/O error; 2 usage error or nothing to do;\n"
+    "3 input not recognised (the output is left empty); 4 conversion stopped at a bad\n"
+    "line (the output keeps what was written).\n";
+
+std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error) {
+  Options options;
+  std::vector<std::string> positional;
+  auto value = [&](std::size_t& i, const std::string& name) -> std::optional<std::string> {
+    if (i + 1 >= args.size()) {
+      error = "option " + name + " needs a value";
+      return std::nullopt;
+    }
+    return args[++i];
+  };
+  bool onlyPositional = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (onlyPositional || arg.empty() || arg[0] != '-' || arg == "-") {
+      positional.push_back(arg);
+    } else if (arg == "--") {
+      onlyPositional = true;
+    } else if (arg == "-t" || arg == "--to") {
+      auto format = value(i, arg);
+      if (!format) return std::nullopt;
+      if (*format == "alchemy") options.saveType = SaveType::Alchemy;
+      else if (*format == "pdb") options.saveType = SaveType::Pdb;
+      else if (*format == "crystal") options.saveType = SaveType::Crystal;
+      else {
+        error = "unknown format '" + *format + "' (use alchemy, pdb or crystal)";
+        return std::nullopt;
+      }
+    } else if (arg == "-z" || arg == "--mirror-z") {
+      options.conversion.MirrorZ = true;
+    } else if (arg == "-x" || arg == "--transpose-xy") {
+      options.conversion.TransposeXY = true;
+    } else if (arg == "-d" || arg == "--decimal-separator") {
+      auto separator = value(i, arg);
+      if (!separator) return std::nullopt;
+      if (separator->size() != 1) {
+        error = "the decimal separator must be one character, not '" + *separator + "'";
+        return std::nullopt;
+      }
+      options.decimalSeparator = (*separator)[0];
+    } else if (arg == "--lf") {
+      options.lfEndsLine = true;
+    } else if (arg == "--identify") {
+      options.identify = true;
+    } else if (arg == "-q" || arg == "--quiet") {
+      options.quiet = true;
+    } else if (arg == "-h" || arg == "--help") {
+      options.help = true;
+    } else if (arg == "--version") {
+      options.version = true;
+    } else {
+      error = "unknown option '" + arg + "'";
+      return std::nullopt;
+    }
+  }
+  if (options.help || options.version) return options;
+  const std::size_t wanted = options.identify ? 1 : 2;
+  if (positional.size() != wanted) {
+    error = options.identify ? "--identify takes one INPUT" : "expected INPUT and OUTPUT";
+    return std::nullopt;
+  }
+  options.input = positional[0];
+  if (!options.identify) options.output = positional[1];
+  return options;
+}
+
+}  // namespace torix::cli

@@ -1,0 +1,31 @@
+// The command line of torixcraft-convert.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/conversion_state.h"
+
+namespace torix::cli {
+
+struct Options {
+  SaveType saveType = SaveType::Pdb;
+  ConversionOptions conversion;
+  std::optional<char> decimalSeparator;  // none: the locale's
+  bool lfEndsLine = false;
+  bool quiet = false;
+  bool identify = false;
+  bool help = false;
+  bool version = false;
+  std::string input;
+  std::string output;
+};
+
+// Parses the arguments (without the program name). On a usage error returns nothing
+// and sets `error`.
+std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error);
+
+extern const char* const kUsage;
+
+}  // namespace torix::cli

@@ -1,0 +1,34 @@
+// A progress bar on a terminal's standard error, drawn only for long conversions and
+// redrawn only when its text changes.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+
+#include "engine/conversion_state.h"
+
+namespace torix::cli {
+
+class TerminalProgress final : public ConversionProgress {
+ public:
+  explicit TerminalProgress(bool enabled) : enabled_(enabled) {}
+  void Reset() override;
+  void Step() override;
+  void Finished(std::int32_t atomCount, std::string_view statusText) override;
+
+ protected:
+  void OnSetMaximum(std::int32_t count) override;
+
+ private:
+  void Draw();
+
+  bool enabled_;
+  bool drawn_ = false;
+  std::int64_t maximum_ = 0;
+  std::int64_t position_ = 0;
+  std::int64_t nextCheck_ = 0;
+  int shownPercent_ = -1;
+  std::chrono::steady_clock::time_point start_;
+};
+
+}  // namespace torix::cli

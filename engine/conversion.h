@@ -1,0 +1,88 @@
+// What a reader works with during one conversion: the two files, the settings, the
+// shared tables, and helpers that read numbered lines and write formatted ones.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "engine/conversion_state.h"
+#include "engine/formatters.h"
+#include "engine/line.h"
+#include "engine/text_input.h"
+#include "engine/text_output.h"
+
+namespace torix {
+
+class Conversion {
+ public:
+  Conversion(TextInput& input, TextOutput& output, SaveType saveType, FormatSettings format,
+             ConversionProgress& progress, TypeElementTable& typeElements)
+      : input(input),
+        output(output),
+        saveType(saveType),
+        format(format),
+        progress(progress),
+        typeElements(typeElements) {}
+
+  TextInput& input;
+  TextOutput& output;
+  const SaveType saveType;
+  const FormatSettings format;
+  ConversionProgress& progress;
+  TypeElementTable& typeElements;
+
+  char DecimalSeparator() const { return format.decimalSeparator; }
+
+  // The next input line with its number, for fields that name it when they fail.
+  Line ReadLine() {
+    const std::string_view text = input.ReadLine();
+    return Line(text, input.LineNumber(), format.decimalSeparator);
+  }
+
+  void WriteHeader(std::int32_t AtomCount, std::int32_t TypeCount, double CellA, double CellB,
+                   std::string_view Title) {
+    FormatHeader(text_, format, saveType, AtomCount, TypeCount, CellA, CellB, Title);
+    output.WriteLine(text_);
+  }
+  void WriteAtom(std::string_view Symbol, double X, double Y, double Z, std::int32_t Serial,
+                 std::int32_t TypeNumber) {
+    FormatAtom(text_, format, saveType, Symbol, X, Y, Z, Serial, TypeNumber);
+    output.WriteLine(text_);
+  }
+  void WriteTrailer(std::int32_t AtomCount, double CellA, double CellB) {
+    FormatTrailer(text_, format, saveType, AtomCount, CellA, CellB);
+    output.WriteLine(text_);
+  }
+
+  // Sets the progress maximum to the atom count and the position to 0. A negative
+  // count is refused (ProgressRefused).
+  void StartProgress(std::int32_t AtomCount) {
+    progress.SetMaximum(AtomCount);
+    progress.Reset();
+  }
+
+  // Why the reader stopped; empty when it completed.
+  std::string stopReason;
+
+ private:
+  std::string text_;  // reused for every formatted text
+};
+
+// Runs a reader's body under the reader contract: any failure stops it, is recorded
+// in `conversion.stopReason`, and makes the result 0. What was written stays.
+template <typename Body>
+std::int32_t RunReader(Conversion& conversion, Body&& body) noexcept {
+  try {
+    return body();
+  } catch (const IoError& e) {
+    conversion.stopReason = std::string(e.what()) + " (" + e.Path() + ")";
+  } catch (const std::exception& e) {
+    conversion.stopReason = e.what();
+  } catch (...) {
+    conversion.stopReason = "unknown failure";
+  }
+  return 0;
+}
+
+}  // namespace torix

@@ -1,0 +1,67 @@
+// The values a conversion shares between the driver, the readers and the formatters.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+namespace torix {
+
+// Output layout, in the order of the save-type choices of the window.
+enum class SaveType : std::uint8_t { Alchemy = 0, Pdb = 1, Crystal = 2 };
+
+// Name used in the status text ("Converted 3 atoms to PDB format.").
+std::string_view DisplayName(SaveType type);
+
+struct ConversionOptions {
+  bool MirrorZ = false;      // negate z
+  bool TransposeXY = false;  // exchange x and y
+};
+
+// Where a conversion reports its progress. Readers set the maximum, reset and step;
+// the driver sends Finished once, before the files are closed.
+class ConversionProgress {
+ public:
+  virtual ~ConversionProgress() = default;
+  // Throws ProgressRefused for a negative count, before the sink sees it.
+  void SetMaximum(std::int32_t count);
+  virtual void Reset() = 0;
+  virtual void Step() = 0;
+  virtual void Finished(std::int32_t atomCount, std::string_view statusText) = 0;
+
+ protected:
+  virtual void OnSetMaximum(std::int32_t count) = 0;
+};
+
+// A sink that shows nothing, for callers that only want the result.
+class SilentProgress final : public ConversionProgress {
+ public:
+  void Reset() override {}
+  void Step() override {}
+  void Finished(std::int32_t, std::string_view) override {}
+
+ protected:
+  void OnSetMaximum(std::int32_t) override {}
+};
+
+// Chemical symbols of elements 1 (H) to 92 (U), each two characters; one-letter
+// symbols carry a trailing blank.
+inline constexpr int kElementCount = 92;
+extern const std::array<std::string_view, kElementCount> ElementSymbols;
+
+// Symbol of atomic number z (1..92); empty for any other number.
+std::string_view ElementSymbol(std::int32_t atomicNumber);
+
+// Atomic number of each atom type 1..10 of the file being read. It lives as long as
+// the program's converter and is never cleared: a file only owns the entries it wrote.
+class TypeElementTable {
+ public:
+  static constexpr int kSize = 10;
+  std::int32_t& operator[](int type) { return entries_[type - 1]; }  // type in 1..10
+  std::int32_t operator[](int type) const { return entries_[type - 1]; }
+
+ private:
+  std::array<std::int32_t, kSize> entries_{};
+};
+
+}  // namespace torix

@@ -1,0 +1,51 @@
+// ConvertFile: checks the two paths, creates the output, asks the probes in order,
+// runs the reader of the first that says yes, reports the result and closes both files.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "engine/conversion_state.h"
+#include "engine/reader_contract.h"
+
+namespace torix {
+
+struct ConvertOutcome {
+  bool ran = false;  // false: the input is no existing file, or the output path is empty
+  std::int32_t atomCount = 0;
+  InputKind kind = InputKind::Unknown;  // the kind whose probe said yes
+  std::string stopReason;               // why the reader stopped; empty if it completed
+  std::string statusText;               // "Converted 3 atoms to PDB format."
+};
+
+class Converter {
+ public:
+  // The decimal separator of every real read or written.
+  char decimalSeparator = '.';
+  // Also end a line at a lone LF (off: only CR ends a line).
+  bool lfEndsLine = false;
+
+  // Raises IoError when the output cannot be created, the input cannot be opened or
+  // read by a probe, a file cannot be closed, or the output path names the input file.
+  ConvertOutcome ConvertFile(const std::string& inputPath, const std::string& outputPath,
+                             SaveType saveType, ConversionOptions options,
+                             ConversionProgress& progress);
+
+  // The kind of the input as the probes see it; writes nothing. Raises IoError.
+  InputKind Identify(const std::string& inputPath);
+
+  TypeElementTable& TypeElements() { return typeElements_; }
+
+ private:
+  TypeElementTable typeElements_;  // lives as long as the converter, never cleared
+};
+
+// "Converted " + count + " atoms to " + display name + " format."
+std::string StatusText(std::int32_t atomCount, SaveType saveType);
+
+// True when the path names an existing file (a folder does not count).
+bool IsExistingFile(const std::string& path);
+// True when the path names an existing folder.
+bool IsExistingFolder(const std::string& path);
+
+}  // namespace torix

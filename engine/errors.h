@@ -1,0 +1,50 @@
+// The two kinds of failure a conversion raises: I/O errors, which reach the user as
+// messages, and conversion errors, which stop a reader and are recorded as its reason.
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+namespace torix {
+
+// A file could not be created, opened, read, written or closed.
+// what() is the user-facing text ("File not found", "Disk full", "I/O error 16", ...).
+class IoError : public std::runtime_error {
+ public:
+  IoError(int code, const std::string& message, std::string path = {})
+      : std::runtime_error(message), code_(code), path_(std::move(path)) {}
+  int Code() const { return code_; }          // the platform's error number (errno)
+  const std::string& Path() const { return path_; }
+
+ private:
+  int code_;
+  std::string path_;
+};
+
+// Error number used when a write stores fewer bytes than asked for.
+inline constexpr int kShortWriteCode = 101;
+
+// Builds the IoError for errno `code` met while working on `path`: ENOENT is
+// "File not found" where the folder exists and "Invalid filename" where it does not;
+// ENOTDIR and ENAMETOOLONG "Invalid filename"; EMFILE/ENFILE "Too many open files";
+// EACCES/EPERM/EROFS/EISDIR "File access denied"; ENOSPC/EDQUOT "Disk full";
+// anything else "I/O error <code>".
+IoError MakeIoError(int code, const std::string& path);
+
+// A field that does not parse. The message names the line, the columns, the text
+// found and what was expected.
+class ConversionError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The progress sink refused a negative maximum.
+class ProgressRefused : public std::runtime_error {
+ public:
+  explicit ProgressRefused(std::int32_t count)
+      : std::runtime_error("the atom count " + std::to_string(count) +
+                           " is negative, so the progress maximum was refused") {}
+};
+
+}  // namespace torix

@@ -1,0 +1,131 @@
+#include "engine/number_format.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+namespace torix {
+namespace {
+
+constexpr int kSignificantDigits = 18;
+
+void PadLeft(std::string& out, std::size_t length, int width) {
+  if (width > 0 && length < static_cast<std::size_t>(width)) {
+    out.append(static_cast<std::size_t>(width) - length, ' ');
+  }
+}
+
+// The value rounded to 18 significant digits: digits[0..18) and the decimal exponent
+// of digits[0]. The value must be finite and positive.
+int SignificantDigits(double magnitude, char (&digits)[kSignificantDigits]) {
+  char buffer[40];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, magnitude,
+                                    std::chars_format::scientific, kSignificantDigits - 1);
+  // buffer: "D.DDDDDDDDDDDDDDDDDe+XX"
+  digits[0] = buffer[0];
+  std::copy(buffer + 2, buffer + 1 + kSignificantDigits, digits + 1);
+  const char* e = buffer + 1 + kSignificantDigits;  // at 'e'
+  int exponent = 0;
+  std::from_chars(e[1] == '+' ? e + 2 : e + 1, result.ptr, exponent);
+  return exponent;
+}
+
+void AppendExponentForm(std::string& out, bool negative, const char (&digits)[kSignificantDigits],
+                        int exponent, int width, char separator) {
+  int last = kSignificantDigits;
+  while (last > 1 && digits[last - 1] == '0') --last;
+  char text[48];
+  char* at = text;
+  if (negative) *at++ = '-';
+  *at++ = digits[0];
+  if (last > 1) {
+    *at++ = separator;
+    at = std::copy(digits + 1, digits + last, at);
+  }
+  *at++ = 'E';
+  at = std::to_chars(at, text + sizeof text, exponent).ptr;
+  const auto length = static_cast<std::size_t>(at - text);
+  PadLeft(out, length, width);
+  out.append(text, length);
+}
+
+}  // namespace
+
+void AppendInteger(std::string& out, std::int64_t value, int width) {
+  char text[24];
+  const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+  const auto length = static_cast<std::size_t>(end - text);
+  PadLeft(out, length, width);
+  out.append(text, length);
+}
+
+void AppendText(std::string& out, std::string_view text, int width, bool leftAligned) {
+  if (!leftAligned) PadLeft(out, text.size(), width);
+  out.append(text);
+  if (leftAligned) PadLeft(out, text.size(), width);
+}
+
+void AppendReal(std::string& out, double value, int width, int decimals, char separator) {
+  decimals = std::clamp(decimals, 0, kMaxDecimals);
+  if (!std::isfinite(value)) {
+    const std::string_view text = std::isnan(value) ? "NAN" : (value < 0 ? "-INF" : "INF");
+    AppendText(out, text, width);
+    return;
+  }
+  const bool negative = std::signbit(value);
+  const double magnitude = std::fabs(value);
+
+  char digits[kSignificantDigits];
+  int exponent = 0;  // decimal exponent of digits[0]
+  if (magnitude == 0) {
+    std::fill(std::begin(digits), std::end(digits), '0');
+  } else {
+    exponent = SignificantDigits(magnitude, digits);
+    if (exponent >= kSignificantDigits) {
+      AppendExponentForm(out, negative, digits, exponent, width, separator);
+      return;
+    }
+  }
+
+  // The written digits, for places 10^top down to 10^-decimals, plus one spare in
+  // front for a carry out of the top place.
+  const int top = std::max(exponent, 0);
+  const int count = top + decimals + 1;
+  char written[kSignificantDigits + kMaxDecimals + 2];
+  auto digitAt = [&](int place) {  // digit of the 18-digit value at 10^place
+    const int index = exponent - place;
+    return (magnitude != 0 && index >= 0 && index < kSignificantDigits) ? digits[index] : '0';
+  };
+  written[0] = '0';
+  for (int k = 0; k < count; ++k) written[k + 1] = digitAt(top - k);
+  if (digitAt(-decimals - 1) >= '5') {
+    int k = count;
+    while (written[k] == '9') written[k--] = '0';
+    ++written[k];
+  }
+  const bool carried = written[0] != '0';
+  const char* first = carried ? written : written + 1;
+  const int integerDigits = top + 1 + (carried ? 1 : 0);
+  const int total = integerDigits + decimals;
+  const bool allZero = std::all_of(first, first + total, [](char c) { return c == '0'; });
+
+  char text[sizeof written + 4];
+  char* at = text;
+  if (negative && !allZero) *at++ = '-';
+  at = std::copy(first, first + integerDigits, at);
+  if (decimals > 0) {
+    *at++ = separator;
+    at = std::copy(first + integerDigits, first + total, at);
+  }
+  const auto length = static_cast<std::size_t>(at - text);
+  PadLeft(out, length, width);
+  out.append(text, length);
+}
+
+std::string FormatReal(double value, int width, int decimals, char separator) {
+  std::string out;
+  AppendReal(out, value, width, decimals, separator);
+  return out;
+}
+
+}  // namespace torix

@@ -1,0 +1,33 @@
+// The probes and readers the driver asks, in its fixed order.
+//
+// A probe opens the input at line 1 (Rewind), reads only the lines it needs, answers
+// yes or no, and lets I/O errors through; on yes it leaves the input at line 1. A
+// reader runs right after its own probe said yes, writes header, atom lines and
+// trailer through the Conversion, drives the progress, and returns its atom count,
+// or 0 after any failure (recorded in Conversion::stopReason). Neither closes a file.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+namespace torix {
+
+class TextInput;
+class Conversion;
+
+enum class InputKind { Unknown, Pdb, Alchemy, Crystal, Input, Output };
+
+// "PDB", "Alchemy", "TORIX crystal", "TORIX input", "TORIX output" or "unknown".
+std::string_view KindName(InputKind kind);
+
+struct ReaderEntry {
+  InputKind kind;
+  bool (*probe)(TextInput& input);
+  std::int32_t (*convert)(Conversion& conversion);
+};
+
+// The probes in the order the driver asks them (defined with the readers).
+std::span<const ReaderEntry> ReaderTable();
+
+}  // namespace torix

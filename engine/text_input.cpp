@@ -1,0 +1,165 @@
+#include "engine/text_input.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "engine/errors.h"
+
+namespace torix {
+namespace {
+
+constexpr std::size_t kBlockSize = 1 << 20;
+constexpr char kCtrlZ = 26;
+
+// read(2) that retries on EINTR; raises IoError on failure.
+std::size_t ReadSome(int fd, char* into, std::size_t size, const std::string& path) {
+  for (;;) {
+    const ssize_t n = ::read(fd, into, size);
+    if (n >= 0) return static_cast<std::size_t>(n);
+    if (errno != EINTR) throw MakeIoError(errno, path);
+  }
+}
+
+}  // namespace
+
+TextInput::TextInput(std::string path, bool lfEndsLine)
+    : path_(std::move(path)), lfEndsLine_(lfEndsLine) {}
+
+TextInput::~TextInput() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+void TextInput::Rewind() {
+  if (fd_ >= 0) {
+    if (::lseek(fd_, 0, SEEK_SET) < 0) {
+      // Not seekable (a pipe, say): open it anew.
+      ::close(fd_);
+      fd_ = -1;
+    }
+  }
+  if (fd_ < 0) {
+    fd_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd_ < 0) throw MakeIoError(errno, path_);
+  }
+  if (!block_) block_ = std::make_unique<char[]>(kBlockSize);
+  pos_ = end_ = nextCr_ = nextLf_ = block_.get();
+  endOfFile_ = false;
+  skipLf_ = false;
+  lineNumber_ = 0;
+  carry_.clear();
+}
+
+bool TextInput::Fill() {
+  if (endOfFile_ || fd_ < 0) return false;
+  char* start = block_.get();
+  std::size_t n = ReadSome(fd_, start, kBlockSize, path_);
+  if (const void* z = std::memchr(start, kCtrlZ, n)) {
+    n = static_cast<std::size_t>(static_cast<const char*>(z) - start);
+    endOfFile_ = true;
+  }
+  if (n == 0) {
+    endOfFile_ = true;
+    return false;
+  }
+  pos_ = start;
+  end_ = start + n;
+  nextCr_ = nextLf_ = start;
+  if (skipLf_ && *pos_ == '\n') ++pos_;
+  skipLf_ = false;
+  return true;
+}
+
+bool TextInput::AtEnd() {
+  while (pos_ == end_) {
+    if (!Fill()) return true;
+  }
+  return false;
+}
+
+// The first CR (or, with lfEndsLine_, CR or LF) at or after `from` in the block, or
+// end_. Each search result is kept until the reading position passes it, so a block
+// is scanned once however its lines end.
+const char* TextInput::FindLineEnd(const char* from) {
+  if (nextCr_ < from || (nextCr_ != end_ && *nextCr_ != '\r')) {
+    const void* cr = std::memchr(from, '\r', static_cast<std::size_t>(end_ - from));
+    nextCr_ = cr ? static_cast<const char*>(cr) : end_;
+  }
+  if (!lfEndsLine_) return nextCr_;
+  if (nextLf_ < from || (nextLf_ != end_ && *nextLf_ != '\n')) {
+    const void* lf = std::memchr(from, '\n', static_cast<std::size_t>(end_ - from));
+    nextLf_ = lf ? static_cast<const char*>(lf) : end_;
+  }
+  return nextLf_ < nextCr_ ? nextLf_ : nextCr_;
+}
+
+std::string_view TextInput::ReadLine() {
+  ++lineNumber_;
+  bool spans = false;
+  for (;;) {
+    if (pos_ == end_ && !Fill()) {
+      if (spans) return carry_;
+      return {};
+    }
+    const char* lineEnd = FindLineEnd(pos_);
+    if (lineEnd == end_) {
+      if (!spans) carry_.clear();
+      carry_.append(pos_, end_);
+      spans = true;
+      pos_ = end_;
+      continue;
+    }
+    std::string_view line(pos_, static_cast<std::size_t>(lineEnd - pos_));
+    pos_ = lineEnd + 1;
+    if (*lineEnd == '\r') {
+      if (pos_ < end_) {
+        if (*pos_ == '\n') ++pos_;
+      } else {
+        skipLf_ = true;
+      }
+    }
+    if (!spans) return line;
+    carry_.append(line);
+    return carry_;
+  }
+}
+
+void TextInput::SkipLines(std::int64_t count) {
+  for (std::int64_t i = 0; i < count; ++i) {
+    if (AtEnd()) {
+      lineNumber_ += count - i;
+      return;
+    }
+    ReadLine();
+  }
+}
+
+void TextInput::Close() {
+  if (fd_ < 0) return;
+  const int fd = fd_;
+  fd_ = -1;
+  if (::close(fd) != 0 && errno != EINTR) throw MakeIoError(errno, path_);
+}
+
+bool HasLfButNoCr(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  auto block = std::make_unique<char[]>(kBlockSize);
+  bool sawLf = false;
+  for (;;) {
+    const ssize_t n = ::read(fd, block.get(), kBlockSize);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    const auto size = static_cast<std::size_t>(n);
+    if (std::memchr(block.get(), '\r', size)) {
+      ::close(fd);
+      return false;
+    }
+    sawLf = sawLf || std::memchr(block.get(), '\n', size) != nullptr;
+  }
+  ::close(fd);
+  return sawLf;
+}
+
+}  // namespace torix

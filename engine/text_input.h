@@ -1,0 +1,67 @@
+// The input text file, read line by line in large blocks.
+//
+// A line ends at CR; an LF right after the CR belongs to the line end, an LF anywhere
+// else is an ordinary byte (unless `lfEndsLine` is set, for files written on POSIX
+// systems). Ctrl-Z (26) ends the file. Reading past the end yields empty lines.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace torix {
+
+class TextInput {
+ public:
+  explicit TextInput(std::string path, bool lfEndsLine = false);
+  ~TextInput();
+  TextInput(const TextInput&) = delete;
+  TextInput& operator=(const TextInput&) = delete;
+
+  // Opens the file anew at line 1 (the first call opens it). Raises IoError.
+  void Rewind();
+  bool IsOpen() const { return fd_ >= 0; }
+
+  // True when no byte is left before the end of the file or a Ctrl-Z.
+  bool AtEnd();
+
+  // The next line without its line end; valid until the next read or rewind.
+  // An empty line past the end.
+  std::string_view ReadLine();
+
+  // Reads past `count` lines (none when count <= 0). Once the end is reached the
+  // rest are known to be empty and are only counted.
+  void SkipLines(std::int64_t count);
+
+  // Number of the line last read or skipped since the last rewind (0 before any).
+  std::int64_t LineNumber() const { return lineNumber_; }
+
+  // Closes the file if it is open. Raises IoError.
+  void Close();
+
+  const std::string& Path() const { return path_; }
+
+ private:
+  bool Fill();  // reads the next block; false at the end of the file
+  const char* FindLineEnd(const char* from);
+
+  std::string path_;
+  bool lfEndsLine_;
+  int fd_ = -1;
+  std::unique_ptr<char[]> block_;
+  const char* pos_ = nullptr;
+  const char* end_ = nullptr;
+  const char* nextCr_ = nullptr;  // cached search results within the current block
+  const char* nextLf_ = nullptr;
+  bool endOfFile_ = false;        // no more data to read from the file
+  bool skipLf_ = false;           // the last line ended in a CR at the end of a block
+  std::string carry_;             // a line that spans blocks
+  std::int64_t lineNumber_ = 0;
+};
+
+// True when the file holds LF bytes but no CR (it would read as one single line).
+// Reads the file; meant for explaining a failure, not for the normal path.
+bool HasLfButNoCr(const std::string& path);
+
+}  // namespace torix

@@ -1,0 +1,85 @@
+#include "engine/text_output.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace torix {
+namespace {
+constexpr std::size_t kBufferSize = 1 << 20;
+}
+
+TextOutput::TextOutput(std::string path) : path_(std::move(path)) {}
+
+TextOutput::~TextOutput() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+void TextOutput::Create() {
+  fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd_ < 0) throw MakeIoError(errno, path_);
+  if (!buffer_) buffer_ = std::make_unique<char[]>(kBufferSize);
+  used_ = 0;
+  error_.reset();
+}
+
+void TextOutput::WriteAll(const char* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t n = ::write(fd_, data, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      error_ = MakeIoError(errno, path_);
+      throw *error_;
+    }
+    if (n == 0) {  // nothing stored: the disk is full
+      error_ = MakeIoError(kShortWriteCode, path_);
+      throw *error_;
+    }
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+}
+
+void TextOutput::Flush() {
+  if (error_) throw *error_;
+  const std::size_t size = used_;
+  used_ = 0;
+  WriteAll(buffer_.get(), size);
+}
+
+void TextOutput::WriteLine(std::string_view text) {
+  if (error_) throw *error_;
+  const std::size_t needed = text.size() + 2;
+  if (kBufferSize - used_ < needed) {
+    Flush();
+    if (needed > kBufferSize) {  // a line longer than the buffer goes out directly
+      WriteAll(text.data(), text.size());
+      WriteAll("\r\n", 2);
+      return;
+    }
+  }
+  char* at = buffer_.get() + used_;
+  std::memcpy(at, text.data(), text.size());
+  at[text.size()] = '\r';
+  at[text.size() + 1] = '\n';
+  used_ += needed;
+}
+
+void TextOutput::Close() {
+  if (fd_ < 0) return;
+  std::optional<IoError> failure = error_;
+  if (!failure) {
+    try {
+      Flush();
+    } catch (const IoError& e) {
+      failure = e;
+    }
+  }
+  const int fd = fd_;
+  fd_ = -1;
+  if (::close(fd) != 0 && errno != EINTR && !failure) failure = MakeIoError(errno, path_);
+  if (failure) throw *failure;
+}
+
+}  // namespace torix
