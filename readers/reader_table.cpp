@@ -1,14 +1,24 @@
-// The probes in the order the driver asks them: the first that says yes wins.
+// The probes in the order the driver asks them: the first that says yes wins. The
+// output-listing probe comes last because it may read the whole file and leaves the
+// input at its end when it says no.
 #include <array>
 
 #include "engine/reader_contract.h"
+#include "readers/alchemy_reader.h"
+#include "readers/crystal_reader.h"
+#include "readers/input_reader.h"
+#include "readers/output_reader.h"
 #include "readers/pdb_reader.h"
 
 namespace torix {
 
 std::span<const ReaderEntry> ReaderTable() {
-  static constexpr std::array<ReaderEntry, 1> kTable = {{
+  static constexpr std::array<ReaderEntry, 5> kTable = {{
       {InputKind::Pdb, IsPdbFile, ConvertPdb},
+      {InputKind::Alchemy, IsAlchemyFile, ConvertAlchemy},
+      {InputKind::Crystal, IsCrystalFile, ConvertCrystal},
+      {InputKind::Input, IsInputFile, ConvertInput},
+      {InputKind::Output, IsOutputFile, ConvertOutput},
   }};
   return kTable;
 }
