@@ -1,0 +1,152 @@
+#!/usr/bin/env python3
+"""Reads our PDB and Alchemy outputs of the examples back with an independent reader.
+
+Every example is converted into all three layouts with torixcraft-convert. The TORIX
+crystal output (count, then x, y, z and symbol per atom) is the reference; the named
+tool then reads the PDB and Alchemy outputs and must find the same atoms:
+
+  rasmol  count, elements and coordinates of both layouts (RasMol shows Alchemy
+          structures mirrored in z, so z is compared as -z there)
+  gemmi   count, elements and coordinates of the PDB layout
+  obabel  count and coordinates of both layouts (it guesses elements from atom names)
+
+Exits 77 when the tool is not installed, so that ctest reports the test as skipped.
+"""
+import argparse
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+SKIPPED = 77
+TOLERANCE = 0.002  # PDB and RasMol print 3 decimals, the reference has 3 as well
+EXAMPLES = ["silica.pdb", "quartz.alc", "rocksalt.crs", "model.in", "run.out"]
+LAYOUTS = {"alchemy": ".alc", "pdb": ".pdb", "crystal": ".crs"}
+TOOL_PROGRAMS = {"rasmol": "rasmol-classic", "gemmi": "gemmi", "obabel": "obabel"}
+
+
+class Mismatch(Exception):
+    pass
+
+
+def run(args, stdin=None):
+    result = subprocess.run(args, input=stdin, capture_output=True, text=True, timeout=120)
+    if result.returncode != 0:
+        raise Mismatch(f"{' '.join(args)} exited {result.returncode}: {result.stderr.strip()}")
+    return result.stdout
+
+
+def element(symbol):
+    return symbol.strip().capitalize()
+
+
+def read_crystal_layout(path):
+    """Atoms of our TORIX crystal output: [(element, x, y, z)]."""
+    with open(path, "rb") as f:
+        lines = f.read().decode("ascii").split("\r\n")
+    count = int(lines[0])
+    atoms = []
+    for line in lines[1 : count + 1]:
+        x, y, z, symbol = line.split()
+        atoms.append((element(symbol), float(x), float(y), float(z)))
+    return atoms
+
+
+def parse_xyz(text):
+    """Atoms of an XYZ text: [(element, x, y, z)]."""
+    lines = text.splitlines()
+    count = int(lines[0].split()[0])
+    atoms = []
+    # RasMol puts an empty line after the comment line; skip empty lines.
+    for line in [line for line in lines[2:] if line.strip()][:count]:
+        fields = line.split()
+        atoms.append((element(fields[0]), float(fields[1]), float(fields[2]), float(fields[3])))
+    return atoms
+
+
+def read_with_rasmol(path, layout, scratch):
+    xyz = os.path.join(scratch, "rasmol.xyz")
+    if os.path.exists(xyz):
+        os.remove(xyz)
+    kind = "alchemy" if layout == "alchemy" else "pdb"
+    script = f"load {kind} {path}\nselect all\nsave xyz {xyz}\nquit\n"
+    run(["rasmol-classic", "-32", "-nodisplay"], stdin=script)
+    if not os.path.exists(xyz):
+        raise Mismatch(f"RasMol did not load {path}")
+    with open(xyz) as f:
+        atoms = parse_xyz(f.read())
+    if layout == "alchemy":  # RasMol mirrors Alchemy structures in z
+        atoms = [(e, x, y, -z) for e, x, y, z in atoms]
+    return atoms
+
+
+def read_with_gemmi(path, layout, scratch):
+    if layout != "pdb":
+        return None
+    atoms = []
+    for line in run(["gemmi", "convert", "--to=pdb", path, "-"]).splitlines():
+        if line.startswith(("ATOM", "HETATM")):
+            atoms.append((element(line[76:78]), float(line[30:38]), float(line[38:46]),
+                          float(line[46:54])))
+    return atoms
+
+
+def read_with_obabel(path, layout, scratch):
+    informat = "-ialc" if layout == "alchemy" else "-ipdb"
+    atoms = parse_xyz(run(["obabel", informat, path, "-oxyz"]))
+    return [(None, x, y, z) for _, x, y, z in atoms]
+
+
+READERS = {"rasmol": read_with_rasmol, "gemmi": read_with_gemmi, "obabel": read_with_obabel}
+
+
+def compare(expected, found, what):
+    if len(found) != len(expected):
+        raise Mismatch(f"{what}: {len(found)} atoms read, {len(expected)} expected")
+    for serial, (want, got) in enumerate(zip(expected, found), 1):
+        if got[0] is not None and got[0] != want[0]:
+            raise Mismatch(f"{what}: atom {serial} is {got[0]}, expected {want[0]}")
+        for axis, a, b in zip("xyz", want[1:], got[1:]):
+            if abs(a - b) > TOLERANCE:
+                raise Mismatch(f"{what}: atom {serial} {axis} is {b}, expected {a}")
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--tool", choices=sorted(READERS), required=True)
+    parser.add_argument("--convert", required=True, help="path of torixcraft-convert")
+    parser.add_argument("--examples", required=True, help="folder of the example files")
+    args = parser.parse_args()
+
+    if shutil.which(TOOL_PROGRAMS[args.tool]) is None:
+        print(f"{TOOL_PROGRAMS[args.tool]} is not installed; skipped")
+        return SKIPPED
+
+    failures = 0
+    with tempfile.TemporaryDirectory(prefix="torixcraft-interop-") as scratch:
+        for example in EXAMPLES:
+            source = os.path.join(args.examples, example)
+            outputs = {}
+            try:
+                for layout, extension in LAYOUTS.items():
+                    outputs[layout] = os.path.join(scratch, example + extension)
+                    run([args.convert, "--quiet", "-d", ".", "-t", layout, source,
+                         outputs[layout]])
+                expected = read_crystal_layout(outputs["crystal"])
+                if not expected:
+                    raise Mismatch(f"{example}: no atoms converted")
+                for layout in ("pdb", "alchemy"):
+                    found = READERS[args.tool](outputs[layout], layout, scratch)
+                    if found is None:
+                        continue
+                    compare(expected, found, f"{example} as {layout}, read by {args.tool}")
+                    print(f"ok   {example} as {layout}: {len(found)} atoms")
+            except (Mismatch, subprocess.TimeoutExpired, ValueError, IndexError) as e:
+                failures += 1
+                print(f"FAIL {example}: {e}")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
