@@ -65,6 +65,7 @@ ConvertOutcome Converter::ConvertFile(const std::string& inputPath, const std::s
   output.Create();
   outcome.ran = true;
   try {
+    if (afterOutputCreated) afterOutputCreated();
     Conversion conversion(input, output, saveType, FormatSettings{options, decimalSeparator},
                           progress, typeElements_);
     for (const ReaderEntry& entry : ReaderTable()) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "engine/conversion_state.h"
@@ -24,6 +25,9 @@ class Converter {
   char decimalSeparator = '.';
   // Also end a line at a lone LF (off: only CR ends a line).
   bool lfEndsLine = false;
+  // Called once the output file exists, before the first probe opens the input; lets
+  // tests change the file system at exactly that point.
+  std::function<void()> afterOutputCreated;
 
   // Raises IoError when the output cannot be created, the input cannot be opened or
   // read by a probe, a file cannot be closed, or the output path names the input file.
