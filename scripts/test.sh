@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Sets TORIXcraft up and runs every test: a short run of each fuzz target, the whole
+# suite under the address and undefined-behaviour sanitizers, then the unit,
+# command-line, interoperability and window tests (offscreen), whose summary ends
+# the run.
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
+export TORIXCRAFT_EXTRA_PACKAGES="rasmol gemmi openbabel xvfb xauth clang libclang-rt-14-dev"
+bash scripts/setup.sh
+
+export QT_QPA_PLATFORM=offscreen
+for extra in scripts/fuzz-smoke.sh scripts/sanitize.sh; do
+  if [ -f "$extra" ]; then bash "$extra"; fi
+done
+cd build && ctest --output-on-failure -j2
