@@ -1,0 +1,212 @@
+// Micro-benchmarks of the per-line and per-atom paths: line splitting, field cutting,
+// number parsing, real formatting and one whole atom line per layout.
+//
+//   build-bench/bench/torixcraft_micro_benchmarks --benchmark_repetitions=5
+//       --benchmark_report_aggregates_only=true
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/fields.h"
+#include "engine/formatters.h"
+#include "engine/line.h"
+#include "engine/number_format.h"
+#include "engine/text_input.h"
+#include "engine/text_output.h"
+
+namespace {
+
+using namespace torix;
+
+constexpr int kValues = 4096;  // values cycled through, so branch predictors cannot learn one
+
+// Coordinates as a PDB file holds them: three decimals, -999.999 to 999.999.
+std::vector<double> Coordinates() {
+  std::mt19937_64 rng(7);
+  std::uniform_int_distribution<int> thousandths(-999999, 999999);
+  std::vector<double> values(kValues);
+  for (double& v : values) v = thousandths(rng) / 1000.0;
+  return values;
+}
+
+std::vector<std::string> RealFields() {
+  std::vector<std::string> fields;
+  for (double v : Coordinates()) fields.push_back(FormatReal(v, 8, 3));
+  return fields;
+}
+
+std::string PdbLine(int serial, double x, double y, double z) {
+  char line[96];
+  std::snprintf(line, sizeof line,
+                "HETATM%5d SI1  MOL A   1    %8.3f%8.3f%8.3f  1.00  0.00          SI", serial, x, y,
+                z);
+  return line;
+}
+
+// A file of PDB atom lines ending in CR LF, written once per process.
+const std::string& PdbFile() {
+  static const std::string path = [] {
+    const auto file = std::filesystem::temp_directory_path() / "torixcraft-micro-bench.pdb";
+    std::FILE* out = std::fopen(file.c_str(), "wb");
+    const auto values = Coordinates();
+    for (int i = 0; i < 100000; ++i) {
+      const std::string line = PdbLine(i % 100000, values[i % kValues], values[(i + 1) % kValues],
+                                       values[(i + 2) % kValues]) +
+                               "\r\n";
+      std::fwrite(line.data(), 1, line.size(), out);
+    }
+    std::fclose(out);
+    return file.string();
+  }();
+  return path;
+}
+
+void BM_ReadLines(benchmark::State& state) {
+  TextInput input(PdbFile());
+  std::int64_t bytes = 0;
+  for (auto _ : state) {
+    input.Rewind();
+    while (!input.AtEnd()) {
+      const std::string_view line = input.ReadLine();
+      benchmark::DoNotOptimize(line.data());
+      bytes += static_cast<std::int64_t>(line.size()) + 2;
+    }
+  }
+  state.SetBytesProcessed(bytes);
+}
+BENCHMARK(BM_ReadLines);
+
+void BM_CutFields(benchmark::State& state) {
+  const std::string text = PdbLine(1, 1.5, -2.25, 300.125);
+  for (auto _ : state) {
+    const Line line(text, 1, '.');
+    benchmark::DoNotOptimize(line.Field(13, 14));
+    benchmark::DoNotOptimize(line.Field(31, 38));
+    benchmark::DoNotOptimize(line.Field(39, 46));
+    benchmark::DoNotOptimize(line.Field(47, 54));
+  }
+  state.SetItemsProcessed(state.iterations() * 4);
+}
+BENCHMARK(BM_CutFields);
+
+void BM_ParseInteger(benchmark::State& state) {
+  std::vector<std::string> fields;
+  for (int i = 0; i < kValues; ++i) fields.push_back(std::to_string(i * 37 % 99999));
+  std::size_t i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(ParseInteger(fields[i++ % kValues]));
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ParseInteger);
+
+void BM_ParseReal(benchmark::State& state) {
+  const auto fields = RealFields();
+  std::size_t i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(ParseReal(fields[i++ % kValues], '.'));
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ParseReal);
+
+// Reals with many digits, which leave any short-field path.
+void BM_ParseRealLong(benchmark::State& state) {
+  std::vector<std::string> fields;
+  std::mt19937_64 rng(11);
+  std::uniform_real_distribution<double> any(-1e6, 1e6);
+  for (int i = 0; i < kValues; ++i) fields.push_back(std::to_string(any(rng)) + "123456789e-3");
+  std::size_t i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(ParseReal(fields[i++ % kValues], '.'));
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ParseRealLong);
+
+// Formatting under the rounding rule, with 3 (PDB, crystal) or 4 (Alchemy) decimals.
+void BM_AppendReal(benchmark::State& state) {
+  const auto values = Coordinates();
+  const int decimals = static_cast<int>(state.range(0));
+  std::string out;
+  std::size_t i = 0;
+  for (auto _ : state) {
+    out.clear();
+    AppendReal(out, values[i++ % kValues], 8, decimals, '.');
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_AppendReal)->Arg(3)->Arg(4);
+
+// Arbitrary doubles (full 17-digit mantissas), which stress the rounding decision.
+void BM_AppendRealRandomBits(benchmark::State& state) {
+  std::mt19937_64 rng(5);
+  std::uniform_real_distribution<double> any(-5000, 5000);
+  std::vector<double> values(kValues);
+  for (double& v : values) v = any(rng);
+  std::string out;
+  std::size_t i = 0;
+  for (auto _ : state) {
+    out.clear();
+    AppendReal(out, values[i++ % kValues], 8, 3, '.');
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_AppendRealRandomBits);
+
+// One atom line per layout: Alchemy (0), PDB (1), crystal (2).
+void BM_FormatAtom(benchmark::State& state) {
+  const auto values = Coordinates();
+  const auto saveType = static_cast<SaveType>(state.range(0));
+  const FormatSettings settings{};
+  std::string text;
+  std::size_t i = 0;
+  for (auto _ : state) {
+    FormatAtom(text, settings, saveType, "Si", values[i % kValues], values[(i + 1) % kValues],
+               values[(i + 2) % kValues], static_cast<std::int32_t>(i % 100000), 3);
+    benchmark::DoNotOptimize(text.data());
+    ++i;
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_FormatAtom)->Arg(0)->Arg(1)->Arg(2);
+
+// A whole PDB atom line through the engine: cut and parse its fields, format it in the
+// chosen layout and hand it to the output buffer (written to /dev/null).
+void BM_PdbAtomLine(benchmark::State& state) {
+  const auto values = Coordinates();
+  std::vector<std::string> lines;
+  for (int i = 0; i < kValues; ++i) {
+    lines.push_back(PdbLine(i, values[i], values[(i + 1) % kValues], values[(i + 2) % kValues]));
+  }
+  const auto saveType = static_cast<SaveType>(state.range(0));
+  const FormatSettings settings{};
+  TextOutput output("/dev/null");
+  output.Create();
+  std::string text;
+  std::int32_t serial = 0;
+  std::int64_t bytes = 0;
+  for (auto _ : state) {
+    const std::string& raw = lines[static_cast<std::size_t>(serial) % kValues];
+    const Line line(raw, serial, '.');
+    ++serial;
+    const double x = line.Real(31, 38), y = line.Real(39, 46), z = line.Real(47, 54);
+    FormatAtom(text, settings, saveType, line.Field(13, 14), x, y, z, serial, 0);
+    output.WriteLine(text);
+    bytes += static_cast<std::int64_t>(raw.size()) + 2;
+  }
+  output.Close();
+  state.SetItemsProcessed(state.iterations());
+  state.SetBytesProcessed(bytes);
+}
+BENCHMARK(BM_PdbAtomLine)->Arg(0)->Arg(1)->Arg(2);
+
+}  // namespace
+
+BENCHMARK_MAIN();
