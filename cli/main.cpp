@@ -1,7 +1,8 @@
 // torixcraft-convert: the converter on the command line.
+#include <unistd.h>
+
 #include <cstdio>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "cli/options.h"
@@ -19,7 +20,9 @@ enum Exit { kConverted = 0, kIoError = 1, kUsage = 2, kUnknownInput = 3, kStoppe
 
 constexpr const char* kProgram = "torixcraft-convert";
 
-void Error(const std::string& message) { std::fprintf(stderr, "%s: %s\n", kProgram, message.c_str()); }
+void Error(const std::string& message) {
+  std::fprintf(stderr, "%s: %s\n", kProgram, message.c_str());
+}
 
 void ReportIoError(const IoError& e) {
   std::string message = e.what();
@@ -70,7 +73,8 @@ int Convert(const cli::Options& options, Converter& converter) {
     HintAtLineEnds(options);
     return kUnknownInput;
   }
-  if (!options.quiet || !outcome.stopReason.empty()) std::printf("%s\n", outcome.statusText.c_str());
+  if (!options.quiet || !outcome.stopReason.empty())
+    std::printf("%s\n", outcome.statusText.c_str());
   if (!outcome.stopReason.empty()) {
     Error("conversion stopped: " + outcome.stopReason + "; '" + options.output +
           "' keeps the lines written before it");

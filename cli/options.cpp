@@ -46,9 +46,12 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
     } else if (arg == "-t" || arg == "--to") {
       auto format = value(i, arg);
       if (!format) return std::nullopt;
-      if (*format == "alchemy") options.saveType = SaveType::Alchemy;
-      else if (*format == "pdb") options.saveType = SaveType::Pdb;
-      else if (*format == "crystal") options.saveType = SaveType::Crystal;
+      if (*format == "alchemy")
+        options.saveType = SaveType::Alchemy;
+      else if (*format == "pdb")
+        options.saveType = SaveType::Pdb;
+      else if (*format == "crystal")
+        options.saveType = SaveType::Crystal;
       else {
         error = "unknown format '" + *format + "' (use alchemy, pdb or crystal)";
         return std::nullopt;

@@ -1,7 +1,8 @@
 #include "engine/driver.h"
 
-#include <cerrno>
 #include <sys/stat.h>
+
+#include <cerrno>
 
 #include "engine/conversion.h"
 
@@ -11,7 +12,8 @@ namespace {
 // Raises an IoError when the output path names the input file under another spelling
 // or through a link: creating the output would empty the input before it is read.
 void RefuseOutputThatIsInput(const std::string& inputPath, const std::string& outputPath) {
-  struct stat in {}, out {};
+  struct stat in {
+  }, out{};
   if (::stat(outputPath.c_str(), &out) != 0) return;  // no such file yet: cannot be the input
   if (::stat(inputPath.c_str(), &in) != 0) return;
   if (in.st_dev == out.st_dev && in.st_ino == out.st_ino) {
@@ -79,15 +81,24 @@ ConvertOutcome Converter::ConvertFile(const std::string& inputPath, const std::s
     progress.Finished(outcome.atomCount, outcome.statusText);
   } catch (...) {
     // The error that stopped the conversion is the one raised; closing still runs.
-    try { input.Close(); } catch (...) {}
-    try { output.Close(); } catch (...) {}
+    try {
+      input.Close();
+    } catch (...) {
+    }
+    try {
+      output.Close();
+    } catch (...) {
+    }
     throw;
   }
   // Both closes are attempted; the first failure is raised.
   try {
     input.Close();
   } catch (...) {
-    try { output.Close(); } catch (...) {}
+    try {
+      output.Close();
+    } catch (...) {
+    }
     throw;
   }
   output.Close();

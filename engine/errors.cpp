@@ -1,7 +1,8 @@
 #include "engine/errors.h"
 
-#include <cerrno>
 #include <sys/stat.h>
+
+#include <cerrno>
 
 namespace torix {
 namespace {
@@ -21,22 +22,17 @@ IoError MakeIoError(int code, const std::string& path) {
     case ENOENT:
       return IoError(code, FolderOfPathExists(path) ? "File not found" : "Invalid filename", path);
     case ENOTDIR:
-    case ENAMETOOLONG:
-      return IoError(code, "Invalid filename", path);
+    case ENAMETOOLONG: return IoError(code, "Invalid filename", path);
     case EMFILE:
-    case ENFILE:
-      return IoError(code, "Too many open files", path);
+    case ENFILE: return IoError(code, "Too many open files", path);
     case EACCES:
     case EPERM:
     case EROFS:
-    case EISDIR:
-      return IoError(code, "File access denied", path);
+    case EISDIR: return IoError(code, "File access denied", path);
     case ENOSPC:
     case EDQUOT:
-    case kShortWriteCode:
-      return IoError(code, "Disk full", path);
-    default:
-      return IoError(code, "I/O error " + std::to_string(code), path);
+    case kShortWriteCode: return IoError(code, "Disk full", path);
+    default: return IoError(code, "I/O error " + std::to_string(code), path);
   }
 }
 

@@ -14,7 +14,7 @@ class IoError : public std::runtime_error {
  public:
   IoError(int code, const std::string& message, std::string path = {})
       : std::runtime_error(message), code_(code), path_(std::move(path)) {}
-  int Code() const { return code_; }          // the platform's error number (errno)
+  int Code() const { return code_; }  // the platform's error number (errno)
   const std::string& Path() const { return path_; }
 
  private:

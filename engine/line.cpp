@@ -43,7 +43,7 @@ void Line::Fail(int first, int last, std::string_view found, std::string_view pr
   }
   if (found.empty()) {
     message += text_.size() < static_cast<std::size_t>(first) ? "the line ends before the field; "
-                                                               : "the field is empty; ";
+                                                              : "the field is empty; ";
     message += problem;
   } else {
     message += Quote(found) + " ";

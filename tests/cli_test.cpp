@@ -1,11 +1,10 @@
 // torixcraft-convert as a user runs it: exit statuses, what goes to stdout and stderr,
 // and what is left on disk.
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
-
-#include <gtest/gtest.h>
 
 #include "cli/options.h"
 #include "tests/test_support.h"
@@ -55,7 +54,8 @@ TEST(Cli, DefaultsToPdbAndKeepsQuietWhenAsked) {
   const CliRun run = RunConvert(dir, "-q '" + in + "' '" + dir.File("out.pdb") + "'");
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, "");
-  EXPECT_TRUE(test::ReadFile(dir.File("out.pdb")).ends_with("TER       3      MOL     1\r\nEND\r\n"));
+  EXPECT_TRUE(
+      test::ReadFile(dir.File("out.pdb")).ends_with("TER       3      MOL     1\r\nEND\r\n"));
 }
 
 TEST(Cli, DecimalSeparatorOption) {
@@ -63,10 +63,12 @@ TEST(Cli, DecimalSeparatorOption) {
   const auto in = dir.Write("in.pdb", kPdb);
   const CliRun comma = RunConvert(dir, "-d , '" + in + "' '" + dir.File("out") + "'");
   EXPECT_EQ(comma.status, 4);
-  EXPECT_NE(comma.err.find("line 2, columns 31-38: '   1.500' is not a number (the decimal separator is ',')"),
+  EXPECT_NE(comma.err.find(
+                "line 2, columns 31-38: '   1.500' is not a number (the decimal separator is ',')"),
             std::string::npos)
       << comma.err;
-  const CliRun point = RunConvert(dir, "--decimal-separator . '" + in + "' '" + dir.File("out") + "'");
+  const CliRun point =
+      RunConvert(dir, "--decimal-separator . '" + in + "' '" + dir.File("out") + "'");
   EXPECT_EQ(point.status, 0);
 }
 
@@ -123,7 +125,8 @@ TEST(Cli, IdentifyNamesTheKindAndWritesNothing) {
   const CliRun missing = RunConvert(dir, "--identify '" + dir.File("missing") + "'");
   EXPECT_EQ(missing.status, 1);
   EXPECT_NE(missing.err.find("File not found"), std::string::npos);
-  const CliRun lf = RunConvert(dir, "--lf --identify '" + dir.Write("lf.pdb", "HEADER\nCOMPND\n") + "'");
+  const CliRun lf =
+      RunConvert(dir, "--lf --identify '" + dir.Write("lf.pdb", "HEADER\nCOMPND\n") + "'");
   EXPECT_EQ(lf.out, "unknown\n");  // line 1 is HEADER once LF ends lines
 }
 

@@ -1,9 +1,10 @@
-#include <filesystem>
-#include <unistd.h>
+#include "engine/driver.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
-#include "engine/driver.h"
+#include <filesystem>
+
 #include "engine/errors.h"
 #include "tests/test_support.h"
 
@@ -150,8 +151,7 @@ TEST_F(DriverTest, AReaderFailureIsReportedLikeZeroAtomsAndKeepsWhatWasWritten) 
   EXPECT_EQ(outcome.atomCount, 0);
   EXPECT_EQ(outcome.stopReason, "line 4, columns 31-38: '   bad' is not a number");
   EXPECT_EQ(progress.finishedText, "Converted 0 atoms to TORIX format.");
-  EXPECT_EQ(test::ReadFile(out),
-            test::CrLfLines({"    2", "   1.000     2.000     3.000   C "}));
+  EXPECT_EQ(test::ReadFile(out), test::CrLfLines({"    2", "   1.000     2.000     3.000   C "}));
 }
 
 TEST_F(DriverTest, AFullDiskSurfacesAfterFinishedWhenOnlyTheCloseFails) {

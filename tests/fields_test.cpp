@@ -1,10 +1,11 @@
-#include <cmath>
-#include <limits>
+#include "engine/fields.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "engine/errors.h"
-#include "engine/fields.h"
 #include "engine/line.h"
 
 namespace torix {
@@ -101,7 +102,7 @@ TEST(ParseReal, FollowsTheRealFieldRule) {
       {"nan", '.', std::nullopt},
       {"inf", '.', std::nullopt},
       {"0x1p3", '.', std::nullopt},
-      {"1e400", '.', std::nullopt},   // beyond the double range
+      {"1e400", '.', std::nullopt},  // beyond the double range
       {"-1e400", '.', std::nullopt},
   };
   for (const auto& c : cases) {
@@ -140,21 +141,24 @@ TEST(LineFields, FailuresNameLineColumnsTextAndExpectation) {
     shortLine.Real(31, 38);
     FAIL() << "no error";
   } catch (const ConversionError& e) {
-    EXPECT_STREQ(e.what(), "line 3, columns 31-38: the line ends before the field; a number was expected");
+    EXPECT_STREQ(e.what(),
+                 "line 3, columns 31-38: the line ends before the field; a number was expected");
   }
   const Line commaLine("   1.500", 4, ',');
   try {
     commaLine.Real(1, 8);
     FAIL() << "no error";
   } catch (const ConversionError& e) {
-    EXPECT_STREQ(e.what(), "line 4, columns 1-8: '   1.500' is not a number (the decimal separator is ',')");
+    EXPECT_STREQ(e.what(),
+                 "line 4, columns 1-8: '   1.500' is not a number (the decimal separator is ',')");
   }
   const Line count("12 ", 1, '.');
   try {
     count.WholeLineInteger();
     FAIL() << "no error";
   } catch (const ConversionError& e) {
-    EXPECT_STREQ(e.what(), "line 1: '12 ' is not an integer (it must end in the field's last column)");
+    EXPECT_STREQ(e.what(),
+                 "line 1: '12 ' is not an integer (it must end in the field's last column)");
   }
 }
 
@@ -164,8 +168,8 @@ TEST(LineFields, TrimmedAndUntrimmedIntegers) {
   EXPECT_THROW(line.Integer(4, 5), ConversionError);  // "3 ": a blank after the digit
   EXPECT_EQ(line.TrimmedInteger(4, 5), 3);
   EXPECT_EQ(line.TrimmedInteger(5, 7), 7);
-  EXPECT_THROW(line.TrimmedInteger(6, 10), ConversionError);  // "7  14": two numbers
-  EXPECT_THROW(line.TrimmedInteger(11, 14), ConversionError); // past the end: empty
+  EXPECT_THROW(line.TrimmedInteger(6, 10), ConversionError);   // "7  14": two numbers
+  EXPECT_THROW(line.TrimmedInteger(11, 14), ConversionError);  // past the end: empty
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
+#include "engine/formatters.h"
+
 #include <gtest/gtest.h>
 
-#include "engine/formatters.h"
 #include "tests/test_support.h"
 
 namespace torix {
@@ -89,14 +90,16 @@ TEST(CrystalLayout, HeaderAtomAndTrailer) {
 
 TEST(AtomOptions, MirrorNegatesZAndTransposeSwapsXY) {
   const ConversionOptions both{true, true};
-  EXPECT_EQ(Atom(SaveType::Crystal, "C ", 1, 2, 3, 1, 0, both), "   2.000     1.000    -3.000   C ");
+  EXPECT_EQ(Atom(SaveType::Crystal, "C ", 1, 2, 3, 1, 0, both),
+            "   2.000     1.000    -3.000   C ");
   EXPECT_EQ(Atom(SaveType::Crystal, "C ", 1, 2, 3, 1, 0, {true, false}),
             "   1.000     2.000    -3.000   C ");
   EXPECT_EQ(Atom(SaveType::Crystal, "C ", 1, 2, 3, 1, 0, {false, true}),
             "   2.000     1.000     3.000   C ");
   // A mirrored zero, or a z that rounds to zero, is written without a minus sign.
   EXPECT_EQ(Atom(SaveType::Pdb, "C ", 0, 0, 0, 1, 0, {true, false}).substr(46, 8), "   0.000");
-  EXPECT_EQ(Atom(SaveType::Alchemy, "C", 0, 0, 0.00004, 1, 0, {true, false}).substr(30, 8), "  0.0000");
+  EXPECT_EQ(Atom(SaveType::Alchemy, "C", 0, 0, 0.00004, 1, 0, {true, false}).substr(30, 8),
+            "  0.0000");
   // The cell is never transposed.
   EXPECT_EQ(Trailer(SaveType::Crystal, 1, 3, 4), "    3.000   4.000");
 }
@@ -112,14 +115,16 @@ TEST(Widening, WideValuesPushTheRestOfTheLineRight) {
             "100000 Si    1000.0000   0.0000   0.0000     1.0000");
   EXPECT_EQ(Atom(SaveType::Alchemy, "Mg2", -100, 0, 0, 1, 1),
             "    1 Mg2   -100.0000   0.0000   0.0000     1.0000");
-  EXPECT_EQ(Atom(SaveType::Crystal, "Mg2", 10000, 0, 0, 1, 0), "10000.000     0.000     0.000  Mg2");
+  EXPECT_EQ(Atom(SaveType::Crystal, "Mg2", 10000, 0, 0, 1, 0),
+            "10000.000     0.000     0.000  Mg2");
 }
 
 TEST(CommaSeparator, RealFieldsUseItWhileConstantTextsKeepTheirPoints) {
   const std::string header = Header(SaveType::Pdb, 1, 0, 5, 5, "T", ',');
   EXPECT_NE(header.find("CRYST1    5,000    5,000    1.000  90.00  90.00  90.00 P 1           1"),
             std::string::npos);
-  EXPECT_NE(header.find("SCALE1      1.000000  0.000000  0.000000        0.00000"), std::string::npos);
+  EXPECT_NE(header.find("SCALE1      1.000000  0.000000  0.000000        0.00000"),
+            std::string::npos);
   EXPECT_EQ(Atom(SaveType::Pdb, "O ", 1.5, 2, 3, 1, 0, {}, ','),
             "HETATM    1 O    MOL     1       1,500   2,000   3,000  1.00  0.00");
   EXPECT_EQ(Atom(SaveType::Alchemy, "O", 1.5, 2, 3, 1, 2, {}, ','),

@@ -1,9 +1,9 @@
-#include <cmath>
-#include <limits>
+#include "engine/number_format.h"
 
 #include <gtest/gtest.h>
 
-#include "engine/number_format.h"
+#include <cmath>
+#include <limits>
 
 namespace torix {
 namespace {
@@ -18,14 +18,14 @@ TEST(FormatReal, RoundsTheEighteenDigitStringHalfAwayFromZero) {
   const RealCase cases[] = {
       {1.5625, 8, 3, "   1.563"},
       {-1.5625, 8, 3, "  -1.563"},
-      {0.0625, 8, 3, "   0.063"},   // printf gives 0.062
+      {0.0625, 8, 3, "   0.063"},  // printf gives 0.062
       {-0.0625, 8, 3, "  -0.063"},
-      {0.1245, 8, 3, "   0.125"},   // its 18-digit form is 0.124500000000000000
-      {2.675, 8, 2, "    2.67"},    // 18 digits: 2.67499999999999982
-      {1.0005, 8, 3, "   1.000"},   // 18 digits: 1.00049999999999994
+      {0.1245, 8, 3, "   0.125"},  // its 18-digit form is 0.124500000000000000
+      {2.675, 8, 2, "    2.67"},   // 18 digits: 2.67499999999999982
+      {1.0005, 8, 3, "   1.000"},  // 18 digits: 1.00049999999999994
       {1.00051, 8, 3, "   1.001"},
-      {0.9999, 8, 3, "   1.000"},   // carry into the integer part
-      {9.9996, 8, 3, "  10.000"},   // carry adds a digit
+      {0.9999, 8, 3, "   1.000"},  // carry into the integer part
+      {9.9996, 8, 3, "  10.000"},  // carry adds a digit
       {999.99995, 8, 4, "1000.0000"},
       {12.345, 8, 3, "  12.345"},
       {0.5, 8, 0, "       1"},

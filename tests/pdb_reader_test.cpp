@@ -1,9 +1,10 @@
+#include "readers/pdb_reader.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/driver.h"
 #include "engine/formatters.h"
 #include "engine/text_input.h"
-#include "readers/pdb_reader.h"
 #include "tests/test_support.h"
 
 namespace torix {
@@ -19,7 +20,8 @@ std::string Atom(int serial, std::string_view name, std::string_view x, std::str
   return line;
 }
 
-const std::string kCryst1 = "CRYST1    5.000    6.000    1.000  90.00  90.00  90.00 P 1           1";
+const std::string kCryst1 =
+    "CRYST1    5.000    6.000    1.000  90.00  90.00  90.00 P 1           1";
 
 class PdbReaderTest : public ::testing::Test {
  protected:
@@ -53,7 +55,9 @@ TEST(IsPdbFile, AnswersByLineOneAlone) {
       {"compnd    X\r\n", false},
       {"COMPN\r\n", false},
       {"", false},
-      {"\x1a" "COMPND\r\n", false},
+      {"\x1a"
+       "COMPND\r\n",
+       false},
   };
   for (const auto& c : cases) {
     TextInput input(dir.Write("in", c.bytes));
@@ -74,17 +78,17 @@ TEST_F(PdbReaderTest, ConvertsIntoEachLayout) {
       "END",
   };
   EXPECT_EQ(Convert(in, SaveType::Crystal).atomCount, 2);
-  EXPECT_TRUE(test::SameBytes(test::CrLfLines({"    2", "   0.000     0.000     0.000   NA",
-                                               "   2.500    -2.500     1.250   CL",
-                                               "    5.000   6.000"}),
-                              Output()));
+  EXPECT_TRUE(
+      test::SameBytes(test::CrLfLines({"    2", "   0.000     0.000     0.000   NA",
+                                       "   2.500    -2.500     1.250   CL", "    5.000   6.000"}),
+                      Output()));
 
   EXPECT_EQ(Convert(in, SaveType::Alchemy).atomCount, 2);
-  EXPECT_TRUE(test::SameBytes(
-      test::CrLfLines({"    2 ATOMS,     0 BONDS,     0 CHARGES, SALT",
-                       "    1 NA      0.0000   0.0000   0.0000     0.0000",
-                       "    2 CL      2.5000  -2.5000   1.2500     0.0000", ""}),
-      Output()));
+  EXPECT_TRUE(
+      test::SameBytes(test::CrLfLines({"    2 ATOMS,     0 BONDS,     0 CHARGES, SALT",
+                                       "    1 NA      0.0000   0.0000   0.0000     0.0000",
+                                       "    2 CL      2.5000  -2.5000   1.2500     0.0000", ""}),
+                      Output()));
 
   EXPECT_EQ(Convert(in, SaveType::Pdb, {true, true}).atomCount, 2);
   const std::string pdb = Output();
@@ -109,15 +113,13 @@ TEST_F(PdbReaderTest, TitleIsColumnTenOnUntrimmed) {
     std::string line1;
     std::string title;
   } cases[] = {
-      {"COMPND   NAME  ", "NAME  "},
-      {"COMPND    NAME", " NAME"},
-      {"COMPND", ""},
-      {"COMPND123", ""},
+      {"COMPND   NAME  ", "NAME  "}, {"COMPND    NAME", " NAME"}, {"COMPND", ""}, {"COMPND123", ""},
       {"COMPND123X", "X"},
   };
   for (const auto& c : cases) {
     Convert({c.line1}, SaveType::Alchemy);
-    EXPECT_EQ(Output(), "    0 ATOMS,     0 BONDS,     0 CHARGES, " + c.title + "\r\n\r\n") << c.line1;
+    EXPECT_EQ(Output(), "    0 ATOMS,     0 BONDS,     0 CHARGES, " + c.title + "\r\n\r\n")
+        << c.line1;
   }
 }
 
@@ -131,8 +133,8 @@ TEST_F(PdbReaderTest, CellComesFromTheLastCryst1WhereverItStands) {
 }
 
 TEST_F(PdbReaderTest, ABadCellFieldLeavesTheOutputEmpty) {
-  for (const std::string cryst1 : {"CRYST1             6.000", "CRYST1    5.000    x.000",
-                                   "CRYST1    5.000 6.000.00"}) {
+  for (const std::string cryst1 :
+       {"CRYST1             6.000", "CRYST1    5.000    x.000", "CRYST1    5.000 6.000.00"}) {
     const auto outcome = Convert({"COMPND", Atom(1, "C", "1", "1", "1"), cryst1}, SaveType::Pdb);
     EXPECT_EQ(outcome.atomCount, 0) << cryst1;
     EXPECT_NE(outcome.stopReason.find("line 3, columns"), std::string::npos) << outcome.stopReason;
@@ -155,8 +157,8 @@ TEST_F(PdbReaderTest, ShortAtomRecords) {
   const std::string full = Atom(1, "SI", "1.000", "2.000", "-123.456");
   // Ending inside the z field: z is what is there.
   Convert({"COMPND", full.substr(0, 50)}, SaveType::Crystal);
-  EXPECT_EQ(Output(), test::CrLfLines({"    1", "   1.000     2.000  -123.000   SI",
-                                       "    0.000   0.000"}));
+  EXPECT_EQ(Output(),
+            test::CrLfLines({"    1", "   1.000     2.000  -123.000   SI", "    0.000   0.000"}));
   // 46 characters or fewer: z is empty.
   EXPECT_EQ(Convert({"COMPND", full.substr(0, 46)}, SaveType::Crystal).stopReason,
             "line 2, columns 47-54: the line ends before the field; a number was expected");
@@ -191,18 +193,22 @@ TEST_F(PdbReaderTest, ANoAtomFileWritesHeaderAndTrailer) {
   const auto outcome = Convert({"COMPND    EMPTY"}, SaveType::Pdb);
   EXPECT_EQ(outcome.atomCount, 0);
   EXPECT_TRUE(outcome.stopReason.empty());
-  EXPECT_TRUE(Output().ends_with("REMARK 752 N.B. X AND Y UNIT CELL MAY BE VALID DEPENDING ON MODEL.\r\n"
-                                 "TER       1      MOL     1\r\nEND\r\n"));
+  EXPECT_TRUE(
+      Output().ends_with("REMARK 752 N.B. X AND Y UNIT CELL MAY BE VALID DEPENDING ON MODEL.\r\n"
+                         "TER       1      MOL     1\r\nEND\r\n"));
 }
 
 TEST_F(PdbReaderTest, UnderACommaSeparatorPointNumbersDoNotConvert) {
   converter.decimalSeparator = ',';
-  EXPECT_EQ(Convert({"COMPND", Atom(1, "C", "1.000", "1.000", "1.000")}, SaveType::Pdb).atomCount, 0);
+  EXPECT_EQ(Convert({"COMPND", Atom(1, "C", "1.000", "1.000", "1.000")}, SaveType::Pdb).atomCount,
+            0);
   EXPECT_EQ(Convert({"COMPND", kCryst1}, SaveType::Pdb).atomCount, 0);
   EXPECT_EQ(Output(), "");
-  const auto outcome = Convert({"COMPND", Atom(1, "C", "1,5", "-2,25", "0,125")}, SaveType::Crystal);
+  const auto outcome =
+      Convert({"COMPND", Atom(1, "C", "1,5", "-2,25", "0,125")}, SaveType::Crystal);
   EXPECT_EQ(outcome.atomCount, 1);
-  EXPECT_EQ(Output(), test::CrLfLines({"    1", "   1,500    -2,250     0,125   C ", "    0,000   0,000"}));
+  EXPECT_EQ(Output(),
+            test::CrLfLines({"    1", "   1,500    -2,250     0,125   C ", "    0,000   0,000"}));
 }
 
 TEST_F(PdbReaderTest, AnLfOnlyFileIsOneLineAndItsTitleRunsToTheEnd) {

@@ -65,17 +65,21 @@ std::string CrLfLines(const std::vector<std::string>& lines) {
   }
   auto lineAt = [&](const std::string& s) {
     const auto end = s.find("\r\n", lineStart);
-    return lineStart <= s.size() ? s.substr(lineStart, end == std::string::npos ? std::string::npos : end - lineStart)
-                                 : std::string();
+    return lineStart <= s.size()
+               ? s.substr(lineStart, end == std::string::npos ? std::string::npos : end - lineStart)
+               : std::string();
   };
   return ::testing::AssertionFailure()
-         << "first difference at line " << line << ", column " << (i - lineStart + 1)
-         << " (byte " << i << ")\n  expected: \"" << lineAt(expected) << "\"\n  actual:   \""
-         << lineAt(actual) << "\"\n  sizes: expected " << expected.size() << ", actual "
-         << actual.size();
+         << "first difference at line " << line << ", column " << (i - lineStart + 1) << " (byte "
+         << i << ")\n  expected: \"" << lineAt(expected) << "\"\n  actual:   \"" << lineAt(actual)
+         << "\"\n  sizes: expected " << expected.size() << ", actual " << actual.size();
 }
 
-std::string ExamplePath(const std::string& name) { return std::string(TORIXCRAFT_EXAMPLES) + "/" + name; }
-std::string TestDataPath(const std::string& name) { return std::string(TORIXCRAFT_TEST_DATA) + "/" + name; }
+std::string ExamplePath(const std::string& name) {
+  return std::string(TORIXCRAFT_EXAMPLES) + "/" + name;
+}
+std::string TestDataPath(const std::string& name) {
+  return std::string(TORIXCRAFT_TEST_DATA) + "/" + name;
+}
 
 }  // namespace torix::test

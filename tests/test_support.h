@@ -2,12 +2,12 @@
 // comparison that names the first difference, and a progress sink that records calls.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "engine/conversion_state.h"
 
@@ -41,8 +41,14 @@ std::string CrLfLines(const std::vector<std::string>& lines);
 // Records every call a conversion makes to its progress sink, in order.
 class RecordingProgress final : public ConversionProgress {
  public:
-  void Reset() override { calls.push_back("reset"); position = 0; }
-  void Step() override { ++position; ++steps; }
+  void Reset() override {
+    calls.push_back("reset");
+    position = 0;
+  }
+  void Step() override {
+    ++position;
+    ++steps;
+  }
   void Finished(std::int32_t atomCount, std::string_view statusText) override {
     calls.push_back("finished " + std::to_string(atomCount));
     finishedText = std::string(statusText);
@@ -55,7 +61,9 @@ class RecordingProgress final : public ConversionProgress {
   std::string finishedText;
 
  protected:
-  void OnSetMaximum(std::int32_t count) override { calls.push_back("max " + std::to_string(count)); }
+  void OnSetMaximum(std::int32_t count) override {
+    calls.push_back("max " + std::to_string(count));
+  }
 };
 
 std::string ExamplePath(const std::string& name);

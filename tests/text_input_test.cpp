@@ -1,7 +1,8 @@
+#include "engine/text_input.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/errors.h"
-#include "engine/text_input.h"
 #include "tests/test_support.h"
 
 namespace torix {
@@ -26,13 +27,17 @@ TEST(TextInput, SplitsLinesAtCrWithAnOptionalLf) {
   } cases[] = {
       {"A\r\nB\r\n", {"A", "B"}},
       {"A\rB\r", {"A", "B"}},
-      {"A\r\nB", {"A", "B"}},               // no line end after the last line
-      {"A\nB\nC\n", {"A\nB\nC\n"}},         // LF alone is an ordinary byte
-      {"A\r\n\r\nB\r\n", {"A", "", "B"}},   // an empty line in the middle
-      {"A\r\n\nB\r\n", {"A", "\nB"}},       // only the LF right after the CR is eaten
-      {"A\r\nB\x1a" "C\r\n", {"A", "B"}},    // Ctrl-Z ends the file
-      {"A\r\n\x1a", {"A"}},                  // only a Ctrl-Z left: the end
-      {"\x1a" "A\r\n", {}},
+      {"A\r\nB", {"A", "B"}},              // no line end after the last line
+      {"A\nB\nC\n", {"A\nB\nC\n"}},        // LF alone is an ordinary byte
+      {"A\r\n\r\nB\r\n", {"A", "", "B"}},  // an empty line in the middle
+      {"A\r\n\nB\r\n", {"A", "\nB"}},      // only the LF right after the CR is eaten
+      {"A\r\nB\x1a"
+       "C\r\n",
+       {"A", "B"}},          // Ctrl-Z ends the file
+      {"A\r\n\x1a", {"A"}},  // only a Ctrl-Z left: the end
+      {"\x1a"
+       "A\r\n",
+       {}},
       {"", {}},
       {"\r\n", {""}},
   };
