@@ -1,0 +1,170 @@
+#include "fuzz/conversion_check.h"
+
+#include <vector>
+
+#include "engine/number_format.h"
+#include "fuzz/fuzz_support.h"
+
+namespace torix::fuzz {
+namespace {
+
+std::string Integer(std::int64_t value, int width) {
+  std::string text;
+  AppendInteger(text, value, width);
+  return text;
+}
+
+// Splits at CR LF; the bytes after the last CR LF must be empty.
+std::vector<std::string_view> Lines(std::string_view bytes) {
+  std::vector<std::string_view> lines;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] != '\r') continue;
+    FUZZ_CHECK(i + 1 < bytes.size() && bytes[i + 1] == '\n', "a CR without LF in the output");
+    lines.push_back(bytes.substr(start, i - start));
+    start = i + 2;
+    ++i;
+  }
+  FUZZ_CHECK(start == bytes.size(), "the output does not end in CR LF");
+  return lines;
+}
+
+struct Frame {
+  std::size_t header;
+  std::size_t trailer;
+};
+
+Frame FrameOf(SaveType layout) {
+  switch (layout) {
+    case SaveType::Alchemy: return {1, 1};
+    case SaveType::Pdb: return {21, 2};
+    case SaveType::Crystal: return {1, 1};
+  }
+  return {0, 0};
+}
+
+void CheckAtomLine(SaveType layout, std::string_view line, std::int64_t serial) {
+  switch (layout) {
+    case SaveType::Alchemy:
+      FUZZ_CHECK(line.starts_with(Integer(serial, 5) + " "), std::string(line));
+      break;
+    case SaveType::Pdb:
+      FUZZ_CHECK(line.starts_with("HETATM " + Integer(serial, 4) + " "), std::string(line));
+      FUZZ_CHECK(line.ends_with("  1.00  0.00"), std::string(line));
+      break;
+    case SaveType::Crystal: FUZZ_CHECK(line.size() >= 33, std::string(line)); break;
+  }
+}
+
+void CheckHeader(SaveType layout, const std::vector<std::string_view>& lines) {
+  switch (layout) {
+    case SaveType::Alchemy:
+      FUZZ_CHECK(lines[0].find(" ATOMS,     0 BONDS, ") != std::string_view::npos,
+                 std::string(lines[0]));
+      break;
+    case SaveType::Pdb:
+      FUZZ_CHECK(lines[0].starts_with("COMPND    "), std::string(lines[0]));
+      FUZZ_CHECK(lines[1].starts_with("CRYST1 "), std::string(lines[1]));
+      FUZZ_CHECK(lines[20] == "REMARK 752 N.B. X AND Y UNIT CELL MAY BE VALID DEPENDING ON MODEL.",
+                 std::string(lines[20]));
+      break;
+    case SaveType::Crystal: break;
+  }
+}
+
+}  // namespace
+
+void CheckingProgress::OnSetMaximum(std::int32_t count) {
+  FUZZ_CHECK(count >= 0, "a negative maximum reached the sink");
+  FUZZ_CHECK(!maximum, "the progress maximum was set twice");
+  maximum = count;
+}
+
+void CheckingProgress::Reset() {
+  FUZZ_CHECK(maximum.has_value(), "progress reset before its maximum was set");
+  FUZZ_CHECK(steps == 0, "progress reset after steps");
+  wasReset = true;
+}
+
+void CheckingProgress::Step() {
+  FUZZ_CHECK(wasReset, "a progress step before the reset");
+  FUZZ_CHECK(steps < *maximum, "more progress steps than the maximum");
+  ++steps;
+}
+
+void CheckingProgress::Finished(std::int32_t atomCount, std::string_view statusText) {
+  ++finishedCalls;
+  finishedCount = atomCount;
+  finishedText = std::string(statusText);
+}
+
+void CheckOutcome(Outcome& o, const CheckingProgress& progress) {
+  FUZZ_CHECK(o.atomCount >= 0, "a negative result");
+  FUZZ_CHECK(!o.stopped || o.atomCount == 0, "a stopped reader returned a count");
+  const std::vector<std::string_view> lines = Lines(o.output);
+  const Frame frame = FrameOf(o.layout);
+
+  if (!o.stopped) {
+    const auto n = static_cast<std::size_t>(o.atomCount);
+    FUZZ_CHECK(lines.size() == n + frame.header + frame.trailer,
+               "a completed conversion has " + std::to_string(lines.size()) + " lines for " +
+                   std::to_string(n) + " atoms");
+    FUZZ_CHECK(progress.maximum == o.atomCount, "the progress maximum is not the count");
+    FUZZ_CHECK(progress.steps == o.atomCount, "the steps are not the count");
+    CheckHeader(o.layout, lines);
+    for (std::size_t i = 0; i < n; ++i) {
+      CheckAtomLine(o.layout, lines[frame.header + i], static_cast<std::int64_t>(i) + 1);
+    }
+    switch (o.layout) {
+      case SaveType::Alchemy:
+        FUZZ_CHECK(lines[0].starts_with(Integer(o.atomCount, 5) + " ATOMS,"),
+                   std::string(lines[0]));
+        FUZZ_CHECK(lines.back().empty(), "the Alchemy trailer is not empty");
+        break;
+      case SaveType::Pdb:
+        FUZZ_CHECK(
+            lines[21 + n] == "TER " + Integer(std::int64_t{o.atomCount} + 1, 7) + "      MOL     1",
+            std::string(lines[21 + n]));
+        FUZZ_CHECK(lines.back() == "END", std::string(lines.back()));
+        break;
+      case SaveType::Crystal:
+        FUZZ_CHECK(lines[0] == Integer(o.atomCount, 5), std::string(lines[0]));
+        FUZZ_CHECK(lines.back().starts_with(" "), std::string(lines.back()));
+        break;
+    }
+    o.atomLines = o.atomCount;
+    return;
+  }
+
+  // Stopped: nothing, or the header and whole atom lines, never a trailer.
+  if (lines.empty()) {
+    FUZZ_CHECK(progress.steps == 0, "progress steps without any output");
+    o.atomLines = 0;
+    return;
+  }
+  FUZZ_CHECK(lines.size() >= frame.header, "a stopped output with a partial header");
+  CheckHeader(o.layout, lines);
+  o.atomLines = static_cast<std::int64_t>(lines.size() - frame.header);
+  for (std::int64_t i = 0; i < o.atomLines; ++i) {
+    CheckAtomLine(o.layout, lines[frame.header + static_cast<std::size_t>(i)], i + 1);
+  }
+  if (o.layout == SaveType::Alchemy) FUZZ_CHECK(!lines.back().empty(), "a trailer after a stop");
+  if (o.layout == SaveType::Pdb) FUZZ_CHECK(lines.back() != "END", "a trailer after a stop");
+  // One step per atom, taken before or after its line is written.
+  FUZZ_CHECK(
+      progress.steps >= o.atomLines && progress.steps <= o.atomLines + 1,
+      std::to_string(progress.steps) + " steps for " + std::to_string(o.atomLines) + " atom lines");
+}
+
+std::string Describe(SaveType layout, ConversionOptions options, char separator, bool lfEndsLine) {
+  std::string text = "layout " + std::string(DisplayName(layout));
+  if (options.MirrorZ) text += ", mirror z";
+  if (options.TransposeXY) text += ", transpose xy";
+  text += ", separator '";
+  text += separator;
+  text += "'";
+  if (lfEndsLine) text += ", LF ends lines";
+  return text;
+}
+
+}  // namespace torix::fuzz

@@ -1,0 +1,50 @@
+// The invariants of one finished conversion, checked on its output bytes and on the
+// calls it made to its progress sink.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "engine/conversion_state.h"
+
+namespace torix::fuzz {
+
+// A progress sink that checks the order readers must keep: set maximum (once, never
+// negative), reset, then at most `maximum` steps; and that Finished comes once.
+class CheckingProgress final : public ConversionProgress {
+ public:
+  void Reset() override;
+  void Step() override;
+  void Finished(std::int32_t atomCount, std::string_view statusText) override;
+
+  std::optional<std::int32_t> maximum;
+  bool wasReset = false;
+  std::int64_t steps = 0;
+  int finishedCalls = 0;
+  std::int32_t finishedCount = -1;
+  std::string finishedText;
+
+ protected:
+  void OnSetMaximum(std::int32_t count) override;
+};
+
+struct Outcome {
+  SaveType layout;
+  std::int32_t atomCount;
+  bool stopped;                // the reader recorded a reason for stopping
+  std::string output;          // the output file's bytes
+  std::int64_t atomLines = 0;  // filled in by CheckOutcome
+};
+
+// Checks that every line ends in CR LF; that a completed conversion has exactly the
+// lines its layout has for its count (Alchemy N+2, PDB N+23, crystal N+2), numbered
+// and framed as the layout says; that a stopped one returned 0 and kept a header and
+// whole atom lines without a trailer; and that the progress steps match the atom lines.
+void CheckOutcome(Outcome& outcome, const CheckingProgress& progress);
+
+// Short description of a conversion for failure messages.
+std::string Describe(SaveType layout, ConversionOptions options, char separator, bool lfEndsLine);
+
+}  // namespace torix::fuzz

@@ -1,0 +1,58 @@
+// Fuzzes the whole driver: any bytes as the input file, converted by ConvertFile into
+// each layout, with the options, the separator and the line ends varied between the
+// three runs (each run allocates the files' large buffers anew, so runs are few). The
+// kind must be the one Identify names, finished must come once
+// with the result and its status text, an unrecognised input must leave an empty
+// output, the input must stay unchanged and no other file may appear.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "engine/driver.h"
+#include "fuzz/conversion_check.h"
+#include "fuzz/fuzz_support.h"
+
+namespace {
+
+using namespace torix;
+using namespace torix::fuzz;
+
+void ConvertOnce(const std::string& inputPath, SaveType layout, ConversionOptions options,
+                 char separator, bool lfEndsLine, InputKind expectedKind) {
+  const std::string where = Describe(layout, options, separator, lfEndsLine);
+  const std::string outputPath = Scratch::Get().File("out");
+  Converter converter;
+  converter.decimalSeparator = separator;
+  converter.lfEndsLine = lfEndsLine;
+  CheckingProgress progress;
+  const ConvertOutcome result =
+      converter.ConvertFile(inputPath, outputPath, layout, options, progress);
+  FUZZ_CHECK(result.ran, "the driver did not run: " + where);
+  if (!lfEndsLine) FUZZ_CHECK(result.kind == expectedKind, "Identify disagrees: " + where);
+  FUZZ_CHECK(progress.finishedCalls == 1, "finished not sent once: " + where);
+  FUZZ_CHECK(progress.finishedCount == result.atomCount, "finished with another count: " + where);
+  FUZZ_CHECK(progress.finishedText == StatusText(result.atomCount, layout), progress.finishedText);
+  FUZZ_CHECK(result.statusText == progress.finishedText, result.statusText);
+
+  Outcome outcome{layout, result.atomCount, !result.stopReason.empty(), ReadWholeFile(outputPath)};
+  if (result.kind == InputKind::Unknown) {
+    FUZZ_CHECK(result.atomCount == 0 && outcome.output.empty() && !progress.maximum,
+               "an unrecognised input was converted: " + where);
+    return;
+  }
+  CheckOutcome(outcome, progress);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string bytes(reinterpret_cast<const char*>(data), size);
+  const std::string inputPath = Scratch::Get().Write("in", bytes);
+  const InputKind kind = torix::Converter().Identify(inputPath);
+  ConvertOnce(inputPath, SaveType::Alchemy, {false, false}, '.', false, kind);
+  ConvertOnce(inputPath, SaveType::Pdb, {true, true}, ',', false, kind);
+  ConvertOnce(inputPath, SaveType::Crystal, {false, true}, '.', true, kind);
+  FUZZ_CHECK(ReadWholeFile(inputPath) == bytes, "the input file was changed");
+  FUZZ_CHECK(Scratch::Get().Listing() == "in out ", "other files: " + Scratch::Get().Listing());
+  return 0;
+}

@@ -1,0 +1,113 @@
+// Fuzzes one probe and its reader, taken from ReaderTable() by kind (compiled once per
+// kind with TORIXCRAFT_FUZZ_KIND). The reader runs whenever its own probe says yes,
+// even where an earlier probe would take the file in the driver, so that every reader
+// sees every input its probe accepts. Each accepted input is converted into all three
+// layouts under both decimal separators, with the option pairs taken in turn, plus
+// once with LF line ends; the layouts must agree on the count, the stop and the number
+// of atom lines, and the input must come out unchanged.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "engine/conversion.h"
+#include "engine/reader_contract.h"
+#include "fuzz/conversion_check.h"
+#include "fuzz/fuzz_support.h"
+
+namespace {
+
+using namespace torix;
+using namespace torix::fuzz;
+
+constexpr InputKind kKind = InputKind::TORIXCRAFT_FUZZ_KIND;
+
+const ReaderEntry* FindReader() {
+  for (const ReaderEntry& entry : ReaderTable()) {
+    if (entry.kind == kKind) return &entry;
+  }
+  return nullptr;
+}
+
+struct Run {
+  bool accepted = false;
+  Outcome outcome{};
+  std::int64_t steps = 0;
+};
+
+Run ConvertOnce(const ReaderEntry& reader, const std::string& inputPath, SaveType layout,
+                ConversionOptions options, char separator, bool lfEndsLine) {
+  // The files live on between runs so that their large buffers are allocated once.
+  static const std::string outputPath = Scratch::Get().File("out");
+  static TextOutput output(outputPath);
+  static TextInput crInput(inputPath, false);
+  static TextInput lfInput(inputPath, true);
+  TextInput& input = lfEndsLine ? lfInput : crInput;
+  FUZZ_CHECK(input.Path() == inputPath, inputPath);
+  output.Create();
+  CheckingProgress progress;
+  TypeElementTable types;
+  Conversion conversion(input, output, layout, FormatSettings{options, separator}, progress, types);
+  Run run;
+  run.accepted = reader.probe(input);
+  if (run.accepted) {
+    FUZZ_CHECK(input.IsOpen() && input.LineNumber() == 0, "the probe said yes off line 1");
+    run.outcome.atomCount = reader.convert(conversion);
+    run.outcome.stopped = !conversion.stopReason.empty();
+  }
+  input.Close();
+  output.Close();
+  run.outcome.layout = layout;
+  run.outcome.output = ReadWholeFile(outputPath);
+  FUZZ_CHECK(progress.finishedCalls == 0, "a reader sent finished");
+  if (!run.accepted) {
+    FUZZ_CHECK(run.outcome.output.empty(), "a probe wrote to the output");
+    return run;
+  }
+  CheckOutcome(run.outcome, progress);
+  run.steps = progress.steps;
+  return run;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static const ReaderEntry* const reader = FindReader();
+  if (!reader) return 0;  // this kind's reader is not part of the build yet
+  const std::string bytes(reinterpret_cast<const char*>(data), size);
+  const std::string inputPath = Scratch::Get().Write("in", bytes);
+
+  static constexpr ConversionOptions kOptions[] = {
+      {false, false}, {true, false}, {false, true}, {true, true}};
+  static constexpr SaveType kLayouts[] = {SaveType::Alchemy, SaveType::Pdb, SaveType::Crystal};
+  int optionIndex = 0;
+  bool firstAnswer = false;
+  bool first = true;
+  for (const char separator : {'.', ','}) {
+    Run reference;
+    for (const SaveType layout : kLayouts) {
+      const ConversionOptions options = kOptions[optionIndex++ % 4];
+      const Run run = ConvertOnce(*reader, inputPath, layout, options, separator, false);
+      const std::string where = Describe(layout, options, separator, false);
+      if (first) {
+        firstAnswer = run.accepted;
+        first = false;
+      }
+      FUZZ_CHECK(run.accepted == firstAnswer, "the probe changed its answer: " + where);
+      if (!run.accepted) return 0;  // the probe says no to this input
+      if (layout == SaveType::Alchemy) {
+        reference = run;
+        continue;
+      }
+      FUZZ_CHECK(run.outcome.atomCount == reference.outcome.atomCount,
+                 "the count depends on the layout: " + where);
+      FUZZ_CHECK(run.outcome.stopped == reference.outcome.stopped,
+                 "the stop depends on the layout: " + where);
+      FUZZ_CHECK(run.outcome.atomLines == reference.outcome.atomLines,
+                 "the atom lines depend on the layout: " + where);
+      FUZZ_CHECK(run.steps == reference.steps, "the steps depend on the layout: " + where);
+    }
+  }
+  ConvertOnce(*reader, inputPath, SaveType::Pdb, {}, '.', true);
+  FUZZ_CHECK(ReadWholeFile(inputPath) == bytes, "the input file was changed");
+  return 0;
+}
