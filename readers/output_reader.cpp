@@ -38,9 +38,10 @@ constexpr std::size_t kAtomLineMinLength = 5;
 constexpr std::size_t kAtomLineDigitColumn = 4;
 
 [[noreturn]] void FailSearch(const Conversion& c, std::int64_t firstLine, std::string_view what) {
-  std::string message =
-      "lines " + std::to_string(firstLine) + "-" + std::to_string(c.input.LineNumber()) + ": ";
-  if (c.input.LineNumber() < firstLine) message = "line " + std::to_string(firstLine) + ": ";
+  const std::int64_t lastLine = c.input.LineNumber();
+  std::string message = lastLine <= firstLine ? "line " + std::to_string(firstLine) + ": "
+                                              : "lines " + std::to_string(firstLine) + "-" +
+                                                    std::to_string(lastLine) + ": ";
   message += "the input ends before ";
   message += what;
   throw ConversionError(message);
