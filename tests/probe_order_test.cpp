@@ -1,0 +1,65 @@
+// A file that two probes would accept goes to the one the driver asks first:
+// PDB, Alchemy, TORIX crystal, TORIX input file, TORIX output listing.
+#include <gtest/gtest.h>
+
+#include "tests/reader_test_support.h"
+
+namespace torix {
+namespace {
+
+using test::CrLfLines;
+
+class ProbeOrderTest : public test::ReaderTest {};
+
+struct OrderCase {
+  const char* name;
+  std::vector<std::string> lines;
+  InputKind kind;
+};
+
+TEST_F(ProbeOrderTest, TheEarlierProbeWins) {
+  const OrderCase cases[] = {
+      {"PDB over Alchemy", {"COMPND    3 ATOMS, 0 BONDS, 0 CHARGES"}, InputKind::Pdb},
+      {"Alchemy over crystal",
+       {"    0 ATOMS BONDS CHARGES", "", "0 0 0 0 0 0 0 0"},
+       InputKind::Alchemy},
+      {"crystal over input file", {"7", "", "0 0 0 0 0 0 0 0"}, InputKind::Crystal},
+      {"crystal over output listing",
+       {"T", "Angle Element 1", "0 0 0 0 0 0 0 0"},
+       InputKind::Crystal},
+      {"input file over output listing", {"3", "Angle Element 1"}, InputKind::Input},
+      {"output listing alone", {"run", "Angle Element 1"}, InputKind::Output},
+      {"none", {"just text", "more text"}, InputKind::Unknown},
+  };
+  for (const auto& c : cases) {
+    const auto run = Convert(CrLfLines(c.lines));
+    EXPECT_EQ(KindName(run.kind), KindName(c.kind)) << c.name;
+    EXPECT_EQ(KindName(converter.Identify(dir.Write("identified", CrLfLines(c.lines)))),
+              KindName(c.kind))
+        << c.name;
+  }
+}
+
+TEST_F(ProbeOrderTest, UnrecognisedInputLeavesTheOutputEmpty) {
+  const auto run = Convert(CrLfLines({"just text"}));
+  EXPECT_EQ(run.kind, InputKind::Unknown);
+  EXPECT_EQ(run.atomCount, 0);
+  EXPECT_EQ(run.output, "");
+}
+
+TEST_F(ProbeOrderTest, EachExampleIsRecognisedByItsContent) {
+  const std::pair<const char*, InputKind> examples[] = {
+      {"silica.pdb", InputKind::Pdb},       {"quartz.alc", InputKind::Alchemy},
+      {"rocksalt.crs", InputKind::Crystal}, {"model.in", InputKind::Input},
+      {"run.out", InputKind::Output},
+  };
+  for (const auto& [name, kind] : examples) {
+    EXPECT_EQ(KindName(converter.Identify(test::ExamplePath(name))), KindName(kind)) << name;
+    const auto run = Convert(test::ReadFile(test::ExamplePath(name)));
+    EXPECT_GT(run.atomCount, 0) << name;
+    EXPECT_EQ(run.stopReason, "") << name;
+  }
+}
+
+}  // namespace
+}  // namespace torix
