@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace torix {
@@ -78,6 +79,10 @@ void TextOutput::Close() {
   }
   const int fd = fd_;
   fd_ = -1;
+  // The open file outlives its name: if the file or its folder was removed while it
+  // was written, every write succeeded but nothing will be left. Say so.
+  struct stat st {};
+  if (!failure && ::fstat(fd, &st) == 0 && st.st_nlink == 0) failure = MakeIoError(ENOENT, path_);
   if (::close(fd) != 0 && errno != EINTR && !failure) failure = MakeIoError(errno, path_);
   if (failure) throw *failure;
 }

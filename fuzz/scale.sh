@@ -14,14 +14,15 @@ atoms=${TORIXCRAFT_SCALE_ATOMS:-10000000}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-measure() {  # name, then the converter's arguments
-  local name=$1
-  shift
+measure() {  # name, input, output, then more options
+  local name=$1 input=$2 output=$3
+  shift 3
   local status=0
-  /usr/bin/time -f "%e %M" -o "$work/time" "$convert" -q "$@" 2>"$work/err" || status=$?
-  read -r seconds kilobytes <"$work/time"
+  /usr/bin/time -f "%e %M" -o "$work/time" "$convert" -q "$@" "$input" "$output" \
+    2>"$work/err" || status=$?
+  read -r seconds kilobytes < <(tail -n 1 "$work/time")
   printf '%-34s exit %d  %6.2f s  %5d MB peak  output %d bytes\n' "$name" "$status" "$seconds" \
-    $((kilobytes / 1024)) "$(stat -c %s "${@: -1}" 2>/dev/null || echo 0)"
+    $((kilobytes / 1024)) "$(stat -c %s "$output" 2>/dev/null || echo 0)"
 }
 
 line=$(( 100 * 1024 * 1024 ))
