@@ -18,5 +18,5 @@ cmake --build "$build" -j 2
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/scripts/lsan.supp:print_suppressions=0}
-ctest --test-dir "$build" --output-on-failure -j 2
+# A test that hangs fails after five minutes instead of stopping the whole run.
+ctest --test-dir "$build" --output-on-failure --timeout 300 -j 2
