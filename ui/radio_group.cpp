@@ -18,8 +18,19 @@ TRadioGroup::TRadioGroup(const QString& caption, const QStringList& items, QWidg
   connect(buttons_, &QButtonGroup::idToggled, this, [this](int index, bool checked) {
     if (!checked || index == itemIndex_) return;
     itemIndex_ = index;
+    UpdateTabStop();
     if (OnClick) OnClick(this);
   });
+  UpdateTabStop();
+}
+
+// Tab enters the group at its selected item (the first while none is); the arrow keys
+// move within it.
+void TRadioGroup::UpdateTabStop() {
+  const int stop = itemIndex_ < 0 ? 0 : itemIndex_;
+  for (QAbstractButton* item : buttons_->buttons()) {
+    item->setFocusPolicy(buttons_->id(item) == stop ? Qt::StrongFocus : Qt::ClickFocus);
+  }
 }
 
 void TRadioGroup::SetItemIndex(int index) {
@@ -33,6 +44,7 @@ void TRadioGroup::SetItemIndex(int index) {
   if (QAbstractButton* checked = buttons_->checkedButton()) checked->setChecked(false);
   buttons_->setExclusive(true);
   itemIndex_ = -1;
+  UpdateTabStop();
   if (OnClick) OnClick(this);
 }
 

@@ -22,6 +22,7 @@ class TRadioGroup : public QGroupBox {
   std::function<void(QObject* Sender)> OnClick;
 
  private:
+  void UpdateTabStop();
   QButtonGroup* buttons_;
   int itemIndex_ = -1;
 };

@@ -1,0 +1,70 @@
+// The small components the window's handlers rely on: the edit field's change event,
+// the radio group's click, the progress bar's range.
+#include <gtest/gtest.h>
+
+#include <QRadioButton>
+#include <QTest>
+
+#include "ui/edit_field.h"
+#include "ui/progress_bar.h"
+#include "ui/radio_group.h"
+
+namespace {
+
+TEST(EditField, ChangeFiresOnEveryRealChangeOnly) {
+  TEdit edit(nullptr);
+  int changes = 0;
+  edit.OnChange = [&](QObject* sender) {
+    EXPECT_EQ(sender, &edit);
+    ++changes;
+  };
+  edit.setText("abc");
+  EXPECT_EQ(changes, 1);
+  edit.setText("abc");
+  EXPECT_EQ(changes, 1) << "setting the text it holds changes nothing";
+  QTest::keyClicks(&edit, "de");
+  EXPECT_EQ(changes, 3);
+  edit.selectAll();
+  QTest::keyClicks(&edit, "abcde");  // typed over with the same text: net no change
+  EXPECT_EQ(edit.text(), "abcde");
+  EXPECT_EQ(changes, 8) << "one change per key";
+  edit.clear();
+  EXPECT_EQ(changes, 9);
+}
+
+TEST(RadioGroup, ClickFiresOnEveryChangeOfSelectionNeverOnReselecting) {
+  TRadioGroup group("Save type", {"Alchemy", "PDB", "TORIX"}, nullptr);
+  group.resize(89, 125);
+  group.show();
+  std::vector<int> clicks;
+  group.OnClick = [&](QObject*) { clicks.push_back(group.ItemIndex()); };
+  EXPECT_EQ(group.ItemIndex(), -1);
+  group.SetItemIndex(1);
+  group.SetItemIndex(1);
+  QTest::mouseClick(group.Item(2), Qt::LeftButton, {}, QPoint(6, group.Item(2)->height() / 2));
+  QTest::mouseClick(group.Item(2), Qt::LeftButton, {}, QPoint(6, group.Item(2)->height() / 2));
+  group.Item(0)->setFocus();
+  QTest::keyClick(group.Item(0), Qt::Key_Space);
+  EXPECT_EQ(clicks, (std::vector<int>{1, 2, 0}));
+  group.SetItemIndex(-1);
+  EXPECT_EQ(group.ItemIndex(), -1);
+  EXPECT_EQ(clicks.size(), 4u);
+  for (int index = 0; index < 3; ++index) EXPECT_FALSE(group.Item(index)->isChecked());
+}
+
+TEST(ProgressBar, PositionStaysInRangeAndAnEmptyRangeShowsAnEmptyBar) {
+  TProgressBar bar(nullptr);
+  EXPECT_EQ(bar.Max(), 100);
+  EXPECT_EQ(bar.Step(), 1);
+  bar.SetMax(3);
+  for (int step = 0; step < 5; ++step) bar.StepIt();
+  EXPECT_EQ(bar.Position(), 3);
+  bar.SetPosition(-4);
+  EXPECT_EQ(bar.Position(), 0);
+  bar.SetMax(0);
+  EXPECT_EQ(bar.Position(), bar.Max());
+  EXPECT_GT(bar.maximum(), bar.minimum()) << "a 0..0 range would make Qt show a busy bar";
+  EXPECT_EQ(bar.value(), 0);
+}
+
+}  // namespace
