@@ -1,9 +1,11 @@
-// torixcraft_screenshot: shows the real main window with an example input chosen,
-// saves a picture of it and reports how long the window took to its first paint.
+// torixcraft_screenshot: shows the real main window, converts an example input with
+// it (the output goes next to the input), saves a picture of it and reports how long the window
+// took to its first paint.
 //   torixcraft_screenshot <example input> <picture.png> [about.png]
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QPushButton>
 #include <QTimer>
 #include <cstdio>
 
@@ -48,6 +50,7 @@ int main(int argc, char** argv) {
   int status = 0;
   QTimer::singleShot(300, [&] {
     form1.edtOpen->setText(QString::fromLocal8Bit(argv[1]));
+    form1.btnConvert->click();  // show a finished conversion in the status bar
     QApplication::processEvents();
     if (!form1.grab().save(QString::fromLocal8Bit(argv[2]))) status = 1;
     if (argc > 3) {
