@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 
 namespace torix {
 namespace {
@@ -65,7 +66,7 @@ void AppendText(std::string& out, std::string_view text, int width, bool leftAli
   if (leftAligned) PadLeft(out, text.size(), width);
 }
 
-void AppendReal(std::string& out, double value, int width, int decimals, char separator) {
+void AppendRealExact(std::string& out, double value, int width, int decimals, char separator) {
   decimals = std::clamp(decimals, 0, kMaxDecimals);
   if (!std::isfinite(value)) {
     const std::string_view text = std::isnan(value) ? "NAN" : (value < 0 ? "-INF" : "INF");
@@ -120,6 +121,50 @@ void AppendReal(std::string& out, double value, int width, int decimals, char se
   const auto length = static_cast<std::size_t>(at - text);
   PadLeft(out, length, width);
   out.append(text, length);
+}
+
+// The common case without a decimal string: the magnitude scaled by 10^decimals and
+// rounded half up. Below kFastLimit every half k + 0.5 is a double and the product is
+// correctly rounded, so it never lands on the far side of a half; the 18-digit
+// rounding moves the value by less than half an ulp of the product, so it can only
+// reach a half that the product lands on exactly (0.1245 is 4e-19 below one and its
+// 18 digits round onto it). Values within kMargin of a half, a band far wider than
+// that, take the exact path; every other value gets the rule's digits.
+void AppendReal(std::string& out, double value, int width, int decimals, char separator) {
+  constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+  constexpr double kFastLimit = 0x1p40;
+  constexpr double kMargin = 0x1p-12;
+  if (decimals >= 0 && decimals <= 9) {
+    const double scaled = std::fabs(value) * kPowersOfTen[decimals];
+    if (scaled < kFastLimit) {  // false for NaN and infinities too
+      auto units = static_cast<std::uint64_t>(scaled);
+      const double fraction = scaled - static_cast<double>(units);  // exact
+      if (std::fabs(fraction - 0.5) > kMargin) {
+        units += fraction > 0.5 ? 1 : 0;
+        // Written right to left: decimals, separator, integer digits, sign, padding.
+        char text[48];
+        char* const end = text + sizeof text;
+        char* at = end;
+        const bool negative = std::signbit(value) && units != 0;
+        for (int k = 0; k < decimals; ++k) {
+          *--at = static_cast<char>('0' + units % 10);
+          units /= 10;
+        }
+        if (decimals > 0) *--at = separator;
+        do {
+          *--at = static_cast<char>('0' + units % 10);
+          units /= 10;
+        } while (units != 0);
+        if (negative) *--at = '-';
+        while (end - at < width && at > text) *--at = ' ';
+        const auto length = static_cast<std::size_t>(end - at);
+        PadLeft(out, length, width);
+        out.append(at, length);
+        return;
+      }
+    }
+  }
+  AppendRealExact(out, value, width, decimals, separator);
 }
 
 std::string FormatReal(double value, int width, int decimals, char separator) {

@@ -26,6 +26,11 @@ void AppendInteger(std::string& out, std::int64_t value, int width);
 void AppendReal(std::string& out, double value, int width, int decimals, char decimalSeparator);
 void AppendText(std::string& out, std::string_view text, int width, bool leftAligned = false);
 
+// The same rule computed the slow, plainly exact way (an 18-digit decimal string);
+// AppendReal must match it byte for byte. For tests and fuzzers.
+void AppendRealExact(std::string& out, double value, int width, int decimals,
+                     char decimalSeparator);
+
 // The real as a string, for tests and tools.
 std::string FormatReal(double value, int width, int decimals, char decimalSeparator = '.');
 
