@@ -1,6 +1,7 @@
 #include "engine/fields.h"
 
 #include <charconv>
+#include <cstdint>
 #include <string>
 
 namespace torix {
@@ -27,7 +28,7 @@ std::optional<std::int32_t> ParseInteger(std::string_view text) {
   return static_cast<std::int32_t>(value);
 }
 
-std::optional<double> ParseReal(std::string_view text, char decimalSeparator) {
+std::optional<double> ParseRealExact(std::string_view text, char decimalSeparator) {
   // Check the shape and copy it, with a point as separator, for from_chars.
   constexpr std::size_t kShortField = 64;
   char shortBuffer[kShortField];
@@ -100,6 +101,42 @@ std::optional<double> ParseReal(std::string_view text, char decimalSeparator) {
   } else if (ec != std::errc() || end != out) {
     return std::nullopt;
   }
+  return negative ? -value : value;
+}
+
+// Coordinates are short fixed-point fields ("  -12.345"): at most 15 digits fit a
+// double's integer range exactly, and an exact integer divided by an exact power of
+// ten is correctly rounded, as from_chars is. Anything else (an exponent, more
+// digits, a stray character) takes the exact path, which also reports the failure.
+std::optional<double> ParseReal(std::string_view text, char decimalSeparator) {
+  constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                     1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  constexpr int kMaxDigits = 15;
+  const char* at = text.data();
+  const char* const end = at + text.size();
+  while (at < end && *at == ' ') ++at;
+  bool negative = false;
+  if (at < end && (*at == '+' || *at == '-')) negative = *at++ == '-';
+  std::uint64_t mantissa = 0;
+  int digits = 0, decimals = 0;
+  bool seenSeparator = false;
+  for (; at < end; ++at) {
+    const auto digit = static_cast<unsigned>(*at - '0');
+    if (digit < 10) {
+      mantissa = mantissa * 10 + digit;
+      ++digits;
+      decimals += seenSeparator ? 1 : 0;
+    } else if (*at == decimalSeparator && !seenSeparator) {
+      seenSeparator = true;
+    } else {
+      break;
+    }
+  }
+  while (at < end && *at == ' ') ++at;
+  if (at != end || digits == 0 || digits > kMaxDigits) {
+    return ParseRealExact(text, decimalSeparator);
+  }
+  const double value = static_cast<double>(mantissa) / kPowersOfTen[decimals];
   return negative ? -value : value;
 }
 

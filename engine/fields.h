@@ -43,4 +43,8 @@ std::optional<std::int32_t> ParseInteger(std::string_view text);
 // fails; one too small to represent reads as the nearest double.
 std::optional<double> ParseReal(std::string_view text, char decimalSeparator);
 
+// The same rule through from_chars for every field; ParseReal must agree with it on
+// every text. For tests and fuzzers.
+std::optional<double> ParseRealExact(std::string_view text, char decimalSeparator);
+
 }  // namespace torix
