@@ -165,12 +165,13 @@ void BM_FormatAtom(benchmark::State& state) {
   const auto values = Coordinates();
   const auto saveType = static_cast<SaveType>(state.range(0));
   const FormatSettings settings{};
-  std::string text;
+  char line[AtomLineRoom(2)];
   std::size_t i = 0;
   for (auto _ : state) {
-    FormatAtom(text, settings, saveType, "Si", values[i % kValues], values[(i + 1) % kValues],
-               values[(i + 2) % kValues], static_cast<std::int32_t>(i % 100000), 3);
-    benchmark::DoNotOptimize(text.data());
+    benchmark::DoNotOptimize(FormatAtomInto(line, settings, saveType, "Si", values[i % kValues],
+                                            values[(i + 1) % kValues], values[(i + 2) % kValues],
+                                            static_cast<std::int32_t>(i % 100000), 3));
+    benchmark::ClobberMemory();
     ++i;
   }
   state.SetItemsProcessed(state.iterations());
@@ -178,7 +179,8 @@ void BM_FormatAtom(benchmark::State& state) {
 BENCHMARK(BM_FormatAtom)->Arg(0)->Arg(1)->Arg(2);
 
 // A whole PDB atom line through the engine: cut and parse its fields, format it in the
-// chosen layout and hand it to the output buffer (written to /dev/null).
+// chosen layout straight into the output buffer (written to /dev/null), as
+// Conversion::WriteAtom does.
 void BM_PdbAtomLine(benchmark::State& state) {
   const auto values = Coordinates();
   std::vector<std::string> lines;
@@ -189,7 +191,6 @@ void BM_PdbAtomLine(benchmark::State& state) {
   const FormatSettings settings{};
   TextOutput output("/dev/null");
   output.Create();
-  std::string text;
   std::int32_t serial = 0;
   std::int64_t bytes = 0;
   for (auto _ : state) {
@@ -197,8 +198,10 @@ void BM_PdbAtomLine(benchmark::State& state) {
     const Line line(raw, serial, '.');
     ++serial;
     const double x = line.Real(31, 38), y = line.Real(39, 46), z = line.Real(47, 54);
-    FormatAtom(text, settings, saveType, line.Field(13, 14), x, y, z, serial, 0);
-    output.WriteLine(text);
+    const std::string_view symbol = line.Field(13, 14);
+    output.WriteLineWith(AtomLineRoom(symbol.size()), [&](char* at) {
+      return FormatAtomInto(at, settings, saveType, symbol, x, y, z, serial, 0);
+    });
     bytes += static_cast<std::int64_t>(raw.size()) + 2;
   }
   output.Close();

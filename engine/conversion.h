@@ -47,8 +47,9 @@ class Conversion {
   }
   void WriteAtom(std::string_view Symbol, double X, double Y, double Z, std::int32_t Serial,
                  std::int32_t TypeNumber) {
-    FormatAtom(text_, format, saveType, Symbol, X, Y, Z, Serial, TypeNumber);
-    output.WriteLine(text_);
+    output.WriteLineWith(AtomLineRoom(Symbol.size()), [&](char* at) {
+      return FormatAtomInto(at, format, saveType, Symbol, X, Y, Z, Serial, TypeNumber);
+    });
   }
   void WriteTrailer(std::int32_t AtomCount, double CellA, double CellB) {
     FormatTrailer(text_, format, saveType, AtomCount, CellA, CellB);

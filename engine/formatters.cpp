@@ -1,5 +1,6 @@
 #include "engine/formatters.h"
 
+#include <cstring>
 #include <utility>
 
 #include "engine/number_format.h"
@@ -66,62 +67,83 @@ void FormatHeader(std::string& text, const FormatSettings& settings, SaveType sa
   }
 }
 
-void FormatAtom(std::string& text, const FormatSettings& settings, SaveType saveType,
-                std::string_view Symbol, double X, double Y, double Z, std::int32_t Serial,
-                std::int32_t TypeNumber) {
+namespace {
+
+char* Put(char* at, std::string_view text) {
+  std::memcpy(at, text.data(), text.size());
+  return at + text.size();
+}
+
+}  // namespace
+
+char* FormatAtomInto(char* at, const FormatSettings& settings, SaveType saveType,
+                     std::string_view Symbol, double X, double Y, double Z, std::int32_t Serial,
+                     std::int32_t TypeNumber) {
   if (settings.options.MirrorZ) Z = -Z;
   if (settings.options.TransposeXY) std::swap(X, Y);
   const char sep = settings.decimalSeparator;
-  text.clear();
   switch (saveType) {
     case SaveType::Alchemy:
       // "%5d %-5s %8.4f %8.4f %8.4f   %8.4f"
       //  1-5 Serial, 7-11 Symbol, 13-20 x, 22-29 y, 31-38 z, 42-49 TypeNumber
-      AppendInteger(text, Serial, 5);
-      text += ' ';
-      AppendText(text, Symbol, 5, /*leftAligned=*/true);
-      text += ' ';
-      AppendReal(text, X, 8, 4, sep);
-      text += ' ';
-      AppendReal(text, Y, 8, 4, sep);
-      text += ' ';
-      AppendReal(text, Z, 8, 4, sep);
-      text += "   ";
-      AppendReal(text, static_cast<double>(TypeNumber), 8, 4, sep);
-      break;
+      at = PutInteger(at, Serial, 5);
+      *at++ = ' ';
+      at = PutText(at, Symbol, 5, /*leftAligned=*/true);
+      *at++ = ' ';
+      at = PutReal(at, X, 8, 4, sep);
+      *at++ = ' ';
+      at = PutReal(at, Y, 8, 4, sep);
+      *at++ = ' ';
+      at = PutReal(at, Z, 8, 4, sep);
+      at = Put(at, "   ");
+      return PutReal(at, static_cast<double>(TypeNumber), 8, 4, sep);
     case SaveType::Pdb:
       // "HETATM %4d %2s   MOL     1    %8.3f%8.3f%8.3f  1.00  0.00"
       //  8-11 Serial, 13-14 Symbol, 31-38 x, 39-46 y, 47-54 z
-      text += "HETATM ";
-      AppendInteger(text, Serial, 4);
-      text += ' ';
-      AppendText(text, Symbol, 2);
-      text += "   MOL     1    ";
-      AppendReal(text, X, 8, 3, sep);
-      AppendReal(text, Y, 8, 3, sep);
-      AppendReal(text, Z, 8, 3, sep);
-      text += "  1.00  0.00";
-      break;
+      at = Put(at, "HETATM ");
+      at = PutInteger(at, Serial, 4);
+      *at++ = ' ';
+      at = PutText(at, Symbol, 2);
+      at = Put(at, "   MOL     1    ");
+      at = PutReal(at, X, 8, 3, sep);
+      at = PutReal(at, Y, 8, 3, sep);
+      at = PutReal(at, Z, 8, 3, sep);
+      return Put(at, "  1.00  0.00");
     case SaveType::Crystal:
       // "%8.3f  %8.3f  %8.3f %4s"
       //  1-8 x, 11-18 y, 21-28 z, 30-33 Symbol
-      AppendReal(text, X, 8, 3, sep);
-      text += "  ";
-      AppendReal(text, Y, 8, 3, sep);
-      text += "  ";
-      AppendReal(text, Z, 8, 3, sep);
-      text += ' ';
-      AppendText(text, Symbol, 4);
-      break;
+      at = PutReal(at, X, 8, 3, sep);
+      at = Put(at, "  ");
+      at = PutReal(at, Y, 8, 3, sep);
+      at = Put(at, "  ");
+      at = PutReal(at, Z, 8, 3, sep);
+      *at++ = ' ';
+      return PutText(at, Symbol, 4);
   }
+  return at;
+}
+
+void FormatAtom(std::string& text, const FormatSettings& settings, SaveType saveType,
+                std::string_view Symbol, double X, double Y, double Z, std::int32_t Serial,
+                std::int32_t TypeNumber) {
+  constexpr std::size_t kShortSymbol = 16;
+  if (Symbol.size() <= kShortSymbol) {
+    char line[AtomLineRoom(kShortSymbol)];
+    const char* end = FormatAtomInto(line, settings, saveType, Symbol, X, Y, Z, Serial, TypeNumber);
+    text.assign(line, static_cast<std::size_t>(end - line));
+    return;
+  }
+  text.resize(AtomLineRoom(Symbol.size()));
+  const char* end =
+      FormatAtomInto(text.data(), settings, saveType, Symbol, X, Y, Z, Serial, TypeNumber);
+  text.resize(static_cast<std::size_t>(end - text.data()));
 }
 
 void FormatTrailer(std::string& text, const FormatSettings& settings, SaveType saveType,
                    std::int32_t AtomCount, double CellA, double CellB) {
   text.clear();
   switch (saveType) {
-    case SaveType::Alchemy:
-      break;  // the empty text: the file ends with an empty line
+    case SaveType::Alchemy: break;  // the empty text: the file ends with an empty line
     case SaveType::Pdb:
       // "TER %7d      MOL     1", CR LF, "END"
       text += "TER ";

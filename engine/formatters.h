@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "engine/conversion_state.h"
+#include "engine/number_format.h"
 
 namespace torix {
 
@@ -24,6 +25,18 @@ void FormatHeader(std::string& text, const FormatSettings& settings, SaveType sa
 void FormatAtom(std::string& text, const FormatSettings& settings, SaveType saveType,
                 std::string_view Symbol, double X, double Y, double Z, std::int32_t Serial,
                 std::int32_t TypeNumber);
+
+// FormatAtom writing at `at`, which has room for AtomLineRoom(Symbol.size())
+// characters; returns the end of the line. This is how readers write atoms: straight
+// into the output buffer.
+char* FormatAtomInto(char* at, const FormatSettings& settings, SaveType saveType,
+                     std::string_view Symbol, double X, double Y, double Z, std::int32_t Serial,
+                     std::int32_t TypeNumber);
+
+// The most characters an atom line with a symbol of that length can take.
+constexpr std::size_t AtomLineRoom(std::size_t symbolLength) {
+  return symbolLength + 4 * kMaxRealText + kMaxIntegerText + 64;
+}
 
 void FormatTrailer(std::string& text, const FormatSettings& settings, SaveType saveType,
                    std::int32_t AtomCount, double CellA, double CellB);

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 namespace torix {
 namespace {
@@ -31,11 +32,10 @@ int SignificantDigits(double magnitude, char (&digits)[kSignificantDigits]) {
   return exponent;
 }
 
-void AppendExponentForm(std::string& out, bool negative, const char (&digits)[kSignificantDigits],
-                        int exponent, int width, char separator) {
+std::string_view ExponentForm(char* text, bool negative, const char (&digits)[kSignificantDigits],
+                              int exponent, char separator) {
   int last = kSignificantDigits;
   while (last > 1 && digits[last - 1] == '0') --last;
-  char text[48];
   char* at = text;
   if (negative) *at++ = '-';
   *at++ = digits[0];
@@ -44,35 +44,15 @@ void AppendExponentForm(std::string& out, bool negative, const char (&digits)[kS
     at = std::copy(digits + 1, digits + last, at);
   }
   *at++ = 'E';
-  at = std::to_chars(at, text + sizeof text, exponent).ptr;
-  const auto length = static_cast<std::size_t>(at - text);
-  PadLeft(out, length, width);
-  out.append(text, length);
+  at = std::to_chars(at, text + kMaxRealText, exponent).ptr;
+  return {text, static_cast<std::size_t>(at - text)};
 }
 
-}  // namespace
-
-void AppendInteger(std::string& out, std::int64_t value, int width) {
-  char text[24];
-  const auto end = std::to_chars(text, text + sizeof text, value).ptr;
-  const auto length = static_cast<std::size_t>(end - text);
-  PadLeft(out, length, width);
-  out.append(text, length);
-}
-
-void AppendText(std::string& out, std::string_view text, int width, bool leftAligned) {
-  if (!leftAligned) PadLeft(out, text.size(), width);
-  out.append(text);
-  if (leftAligned) PadLeft(out, text.size(), width);
-}
-
-void AppendRealExact(std::string& out, double value, int width, int decimals, char separator) {
+// The rule computed from the 18-digit decimal string, written from text[0].
+std::string_view ExactRealText(char (&text)[kMaxRealText], double value, int decimals,
+                               char separator) {
   decimals = std::clamp(decimals, 0, kMaxDecimals);
-  if (!std::isfinite(value)) {
-    const std::string_view text = std::isnan(value) ? "NAN" : (value < 0 ? "-INF" : "INF");
-    AppendText(out, text, width);
-    return;
-  }
+  if (!std::isfinite(value)) return std::isnan(value) ? "NAN" : (value < 0 ? "-INF" : "INF");
   const bool negative = std::signbit(value);
   const double magnitude = std::fabs(value);
 
@@ -83,8 +63,7 @@ void AppendRealExact(std::string& out, double value, int width, int decimals, ch
   } else {
     exponent = SignificantDigits(magnitude, digits);
     if (exponent >= kSignificantDigits) {
-      AppendExponentForm(out, negative, digits, exponent, width, separator);
-      return;
+      return ExponentForm(text, negative, digits, exponent, separator);
     }
   }
 
@@ -110,7 +89,6 @@ void AppendRealExact(std::string& out, double value, int width, int decimals, ch
   const int total = integerDigits + decimals;
   const bool allZero = std::all_of(first, first + total, [](char c) { return c == '0'; });
 
-  char text[sizeof written + 4];
   char* at = text;
   if (negative && !allZero) *at++ = '-';
   at = std::copy(first, first + integerDigits, at);
@@ -118,10 +96,17 @@ void AppendRealExact(std::string& out, double value, int width, int decimals, ch
     *at++ = separator;
     at = std::copy(first + integerDigits, first + total, at);
   }
-  const auto length = static_cast<std::size_t>(at - text);
-  PadLeft(out, length, width);
-  out.append(text, length);
+  return {text, static_cast<std::size_t>(at - text)};
 }
+
+// Field texts up to this length are copied as one fixed block (PutNumber).
+constexpr std::size_t kFixedCopy = 16;
+
+// Digit pairs "00" to "99", so that each division by 100 yields two digits.
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
 
 // The common case without a decimal string: the magnitude scaled by 10^decimals and
 // rounded half up. Below kFastLimit every half k + 0.5 is a double and the product is
@@ -130,41 +115,121 @@ void AppendRealExact(std::string& out, double value, int width, int decimals, ch
 // reach a half that the product lands on exactly (0.1245 is 4e-19 below one and its
 // 18 digits round onto it). Values within kMargin of a half, a band far wider than
 // that, take the exact path; every other value gets the rule's digits.
-void AppendReal(std::string& out, double value, int width, int decimals, char separator) {
-  constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+// Written right to left, ending at the end of `text`.
+std::string_view RealText(char (&text)[kMaxRealText], double value, int decimals, char separator) {
+  static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
   constexpr double kFastLimit = 0x1p40;
   constexpr double kMargin = 0x1p-12;
-  if (decimals >= 0 && decimals <= 9) {
-    const double scaled = std::fabs(value) * kPowersOfTen[decimals];
-    if (scaled < kFastLimit) {  // false for NaN and infinities too
-      auto units = static_cast<std::uint64_t>(scaled);
-      const double fraction = scaled - static_cast<double>(units);  // exact
-      if (std::fabs(fraction - 0.5) > kMargin) {
-        units += fraction > 0.5 ? 1 : 0;
-        // Written right to left: decimals, separator, integer digits, sign, padding.
-        char text[48];
-        char* const end = text + sizeof text;
-        char* at = end;
-        const bool negative = std::signbit(value) && units != 0;
-        for (int k = 0; k < decimals; ++k) {
-          *--at = static_cast<char>('0' + units % 10);
-          units /= 10;
-        }
-        if (decimals > 0) *--at = separator;
-        do {
-          *--at = static_cast<char>('0' + units % 10);
-          units /= 10;
-        } while (units != 0);
-        if (negative) *--at = '-';
-        while (end - at < width && at > text) *--at = ' ';
-        const auto length = static_cast<std::size_t>(end - at);
-        PadLeft(out, length, width);
-        out.append(at, length);
-        return;
-      }
-    }
+  if (decimals < 0 || decimals > 9) return ExactRealText(text, value, decimals, separator);
+  const double scaled = std::fabs(value) * kPowersOfTen[decimals];
+  if (!(scaled < kFastLimit)) return ExactRealText(text, value, decimals, separator);  // NaN too
+  auto units = static_cast<std::uint64_t>(scaled);
+  const double fraction = scaled - static_cast<double>(units);  // exact
+  if (std::fabs(fraction - 0.5) <= kMargin) return ExactRealText(text, value, decimals, separator);
+  units += fraction > 0.5 ? 1 : 0;
+
+  char* const end = text + kMaxRealText - kFixedCopy;  // PutNumber may copy 16 from `at`
+  char* at = end;
+  const bool negative = std::signbit(value) && units != 0;
+  int places = decimals;
+  for (; places >= 2; places -= 2) {
+    at -= 2;
+    std::memcpy(at, kDigitPairs + 2 * (units % 100), 2);
+    units /= 100;
   }
-  AppendRealExact(out, value, width, decimals, separator);
+  if (places == 1) {
+    *--at = static_cast<char>('0' + units % 10);
+    units /= 10;
+  }
+  if (decimals > 0) *--at = separator;
+  while (units >= 100) {
+    at -= 2;
+    std::memcpy(at, kDigitPairs + 2 * (units % 100), 2);
+    units /= 100;
+  }
+  if (units >= 10) {
+    at -= 2;
+    std::memcpy(at, kDigitPairs + 2 * units, 2);
+  } else {
+    *--at = static_cast<char>('0' + units);
+  }
+  if (negative) *--at = '-';
+  return {at, static_cast<std::size_t>(end - at)};
+}
+
+std::size_t Padding(std::size_t length, int width) {
+  return width > 0 && length < static_cast<std::size_t>(width)
+             ? static_cast<std::size_t>(width) - length
+             : 0;
+}
+
+// Number texts are short: padding is a few blanks, and a text of up to kFixedCopy
+// characters is copied as one fixed block, cheaper than a memcpy of variable length.
+// The source has kFixedCopy readable bytes; the destination has room for them.
+char* PutNumber(char* at, std::string_view text, int width) {
+  for (std::size_t pad = Padding(text.size(), width); pad > 0; --pad) *at++ = ' ';
+  if (text.size() <= kFixedCopy) {
+    std::memcpy(at, text.data(), kFixedCopy);
+  } else {
+    std::memcpy(at, text.data(), text.size());
+  }
+  return at + text.size();
+}
+
+}  // namespace
+
+void AppendInteger(std::string& out, std::int64_t value, int width) {
+  char text[kMaxIntegerText];
+  const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+  const auto length = static_cast<std::size_t>(end - text);
+  PadLeft(out, length, width);
+  out.append(text, length);
+}
+
+void AppendText(std::string& out, std::string_view text, int width, bool leftAligned) {
+  if (!leftAligned) PadLeft(out, text.size(), width);
+  out.append(text);
+  if (leftAligned) PadLeft(out, text.size(), width);
+}
+
+void AppendReal(std::string& out, double value, int width, int decimals, char separator) {
+  char buffer[kMaxRealText];
+  const std::string_view text = RealText(buffer, value, decimals, separator);
+  PadLeft(out, text.size(), width);
+  out.append(text);
+}
+
+void AppendRealExact(std::string& out, double value, int width, int decimals, char separator) {
+  char buffer[kMaxRealText];
+  const std::string_view text = ExactRealText(buffer, value, decimals, separator);
+  PadLeft(out, text.size(), width);
+  out.append(text);
+}
+
+char* PutInteger(char* at, std::int64_t value, int width) {
+  char text[kMaxIntegerText];
+  const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+  return PutNumber(at, {text, static_cast<std::size_t>(end - text)}, width);
+}
+
+char* PutReal(char* at, double value, int width, int decimals, char separator) {
+  char buffer[kMaxRealText];
+  return PutNumber(at, RealText(buffer, value, decimals, separator), width);
+}
+
+char* PutText(char* at, std::string_view text, int width, bool leftAligned) {
+  const std::size_t pad = Padding(text.size(), width);
+  if (!leftAligned) {
+    std::memset(at, ' ', pad);
+    at += pad;
+  }
+  std::memcpy(at, text.data(), text.size());
+  at += text.size();
+  if (leftAligned) {
+    std::memset(at, ' ', pad);
+    at += pad;
+  }
+  return at;
 }
 
 std::string FormatReal(double value, int width, int decimals, char separator) {

@@ -14,6 +14,7 @@
 // cut: a wider value widens the field.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -21,6 +22,10 @@
 namespace torix {
 
 inline constexpr int kMaxDecimals = 60;  // decimals are clamped to 0..60
+
+// The most characters a real or an integer takes before padding to its width.
+inline constexpr std::size_t kMaxRealText = 96;
+inline constexpr std::size_t kMaxIntegerText = 24;
 
 void AppendInteger(std::string& out, std::int64_t value, int width);
 void AppendReal(std::string& out, double value, int width, int decimals, char decimalSeparator);
@@ -30,6 +35,14 @@ void AppendText(std::string& out, std::string_view text, int width, bool leftAli
 // AppendReal must match it byte for byte. For tests and fuzzers.
 void AppendRealExact(std::string& out, double value, int width, int decimals,
                      char decimalSeparator);
+
+// The same fields written at `at`; each returns the end of what it wrote. `at` has
+// room for the width plus kMaxRealText characters for a real, plus kMaxIntegerText
+// for an integer (both may write scratch bytes past their end), and for the padded
+// text for a text.
+char* PutInteger(char* at, std::int64_t value, int width);
+char* PutReal(char* at, double value, int width, int decimals, char decimalSeparator);
+char* PutText(char* at, std::string_view text, int width, bool leftAligned = false);
 
 // The real as a string, for tests and tools.
 std::string FormatReal(double value, int width, int decimals, char decimalSeparator = '.');

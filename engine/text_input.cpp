@@ -1,9 +1,10 @@
 #include "engine/text_input.h"
 
-#include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include "engine/errors.h"
 

@@ -54,9 +54,9 @@ class TextInput {
   const char* end_ = nullptr;
   const char* nextCr_ = nullptr;  // cached search results within the current block
   const char* nextLf_ = nullptr;
-  bool endOfFile_ = false;        // no more data to read from the file
-  bool skipLf_ = false;           // the last line ended in a CR at the end of a block
-  std::string carry_;             // a line that spans blocks
+  bool endOfFile_ = false;  // no more data to read from the file
+  bool skipLf_ = false;     // the last line ended in a CR at the end of a block
+  std::string carry_;       // a line that spans blocks
   std::int64_t lineNumber_ = 0;
 };
 

@@ -1,16 +1,13 @@
 #include "engine/text_output.h"
 
-#include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace torix {
-namespace {
-constexpr std::size_t kBufferSize = 1 << 20;
-}
+#include <cerrno>
+#include <cstring>
 
+namespace torix {
 TextOutput::TextOutput(std::string path) : path_(std::move(path)) {}
 
 TextOutput::~TextOutput() {

@@ -26,6 +26,25 @@ class TextOutput {
   // first such error is kept and raised again by every later write and by Close.
   void WriteLine(std::string_view text);
 
+  // Appends the line that `fill(char* at)` writes at `at` (at most `most` characters;
+  // it returns the end) and CR LF: formatted straight into the buffer, not copied.
+  template <typename Fill>
+  void WriteLineWith(std::size_t most, Fill&& fill) {
+    if (error_) throw *error_;
+    if (most + 2 > kBufferSize) {  // only for absurdly long lines
+      std::string line(most, ' ');
+      line.resize(static_cast<std::size_t>(fill(line.data()) - line.data()));
+      WriteLine(line);
+      return;
+    }
+    if (kBufferSize - used_ < most + 2) Flush();
+    char* const begin = buffer_.get() + used_;
+    char* const end = fill(begin);
+    end[0] = '\r';
+    end[1] = '\n';
+    used_ += static_cast<std::size_t>(end - begin) + 2;
+  }
+
   // Writes out what is buffered and closes the file. Raises IoError.
   void Close();
 
@@ -34,6 +53,8 @@ class TextOutput {
  private:
   void Flush();
   void WriteAll(const char* data, std::size_t size);
+
+  static constexpr std::size_t kBufferSize = 1 << 20;
 
   std::string path_;
   int fd_ = -1;
