@@ -58,6 +58,10 @@ int Convert(const cli::Options& options, Converter& converter) {
     outcome = converter.ConvertFile(options.input, options.output, options.saveType,
                                     options.conversion, progress);
   } catch (const IoError& e) {
+    // A failure while closing comes after the status line, as in the window.
+    if (!options.quiet && !progress.StatusText().empty()) {
+      std::printf("%s\n", progress.StatusText().c_str());
+    }
     ReportIoError(e);
     return kIoError;
   }

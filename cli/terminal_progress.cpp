@@ -38,7 +38,8 @@ void TerminalProgress::Draw() {
   std::fflush(stderr);
 }
 
-void TerminalProgress::Finished(std::int32_t, std::string_view) {
+void TerminalProgress::Finished(std::int32_t, std::string_view statusText) {
+  statusText_ = statusText;
   if (drawn_) {
     std::fputs("\r\033[K", stderr);
     std::fflush(stderr);

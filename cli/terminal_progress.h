@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <string>
 
 #include "engine/conversion_state.h"
 
@@ -15,6 +16,8 @@ class TerminalProgress final : public ConversionProgress {
   void Reset() override;
   void Step() override;
   void Finished(std::int32_t atomCount, std::string_view statusText) override;
+  // The status text of the finished conversion; empty until then.
+  const std::string& StatusText() const { return statusText_; }
 
  protected:
   void OnSetMaximum(std::int32_t count) override;
@@ -29,6 +32,7 @@ class TerminalProgress final : public ConversionProgress {
   std::int64_t nextCheck_ = 0;
   int shownPercent_ = -1;
   std::chrono::steady_clock::time_point start_;
+  std::string statusText_;
 };
 
 }  // namespace torix::cli

@@ -8,6 +8,8 @@
 // that the header can be written before the atoms of the second pass.
 #include "readers/pdb_reader.h"
 
+#include <cstdint>
+
 #include "engine/conversion.h"
 
 namespace torix {
@@ -37,6 +39,8 @@ std::int32_t ConvertPdb(Conversion& c) {
         CellA = line.Real(8, 15);
         CellB = line.Real(17, 24);
       } else if (IsAtomRecord(line.Text())) {
+        if (AtomCount == INT32_MAX)
+          line.Fail(1, 6, line.Field(1, 6), "is one atom record too many");
         ++AtomCount;
       }
     }

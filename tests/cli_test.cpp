@@ -2,6 +2,7 @@
 // and what is left on disk.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -155,6 +156,21 @@ TEST(CliOptions, ParsesEveryOption) {
   EXPECT_EQ(options->output, "out");
   EXPECT_FALSE(cli::ParseOptions({"a", "b", "c"}, error));
   EXPECT_FALSE(cli::ParseOptions({"--identify", "a", "b"}, error));
+}
+
+}  // namespace
+}  // namespace torix
+
+namespace torix {
+namespace {
+
+TEST(Cli, AFailureWhileClosingFollowsTheStatusLine) {
+  if (::access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full here";
+  test::ScratchDir dir;
+  const CliRun run = RunConvert(dir, "'" + dir.Write("in.pdb", kPdb) + "' /dev/full");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "Converted 2 atoms to PDB format.\n");
+  EXPECT_EQ(run.err, "torixcraft-convert: Disk full: /dev/full\n");
 }
 
 }  // namespace
