@@ -11,7 +11,9 @@
 namespace torix {
 namespace {
 
-constexpr std::size_t kBlockSize = 1 << 20;
+// Small enough that a block stays in the core's cache between the kernel's copy and
+// the parse; reading in 128 KiB blocks and more doubled the system time here.
+constexpr std::size_t kBlockSize = 64 << 10;
 constexpr char kCtrlZ = 26;
 
 // read(2) that retries on EINTR; raises IoError on failure.

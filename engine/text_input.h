@@ -1,4 +1,4 @@
-// The input text file, read line by line in large blocks.
+// The input text file, read line by line in 64 KiB blocks.
 //
 // A line ends at CR; an LF right after the CR belongs to the line end, an LF anywhere
 // else is an ordinary byte (unless `lfEndsLine` is set, for files written on POSIX
