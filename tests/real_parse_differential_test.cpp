@@ -110,6 +110,37 @@ TEST(RealParseDifferential, FixedPointCoordinates) {
   EXPECT_EQ(diff.Mismatches(), 0);
 }
 
+// Eight-character fields, the width of nearly every coordinate column, built from
+// characters that matter to the eight-byte reader at every place: blanks, signs,
+// digits, separators, letters and bytes above 127 (whose arithmetic could carry into
+// a neighbour).
+TEST(RealParseDifferential, EightCharacterFieldsOfEveryShape) {
+  const std::string head = " -+079.e\xFF";
+  const std::string tail = "059 .-\xFA";
+  Differential diff;
+  std::string field(8, ' ');
+  for (const char separator : {'.', ','}) {
+    for (const char c0 : head)
+      for (const char c1 : head)
+        for (const char c2 : head)
+          for (const char c3 : head)
+            for (const char c4 : {'.', ',', '5'})
+              for (const char c5 : tail)
+                for (const char c6 : tail)
+                  for (const char c7 : tail) {
+                    field = {c0, c1, c2, c3, c4, c5, c6, c7};
+                    diff.Check(field, separator);
+                  }
+  }
+  EXPECT_EQ(diff.Mismatches(), 0);
+  EXPECT_EQ(ParseReal("-123.456", '.'), -123.456);
+  EXPECT_EQ(ParseReal("   1.500", '.'), 1.5);
+  EXPECT_EQ(ParseReal("9999.999", '.'), 9999.999);
+  EXPECT_TRUE(std::signbit(*ParseReal("  -0.000", '.')));
+  EXPECT_FALSE(ParseReal(" - 1.500", '.').has_value());
+  EXPECT_FALSE(ParseReal("  1-.500", '.').has_value());
+}
+
 // Fields at the edges of the short path: 15 and 16 digits, the largest exact
 // integers, zeros with signs, and shapes that must fail.
 TEST(RealParseDifferential, EdgesOfTheShortPath) {
