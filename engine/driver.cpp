@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <exception>
 
 #include "engine/conversion.h"
 
@@ -19,6 +20,23 @@ void RefuseOutputThatIsInput(const std::string& inputPath, const std::string& ou
   if (in.st_dev == out.st_dev && in.st_ino == out.st_ino) {
     throw IoError(EEXIST, "The output file is the input file", outputPath);
   }
+}
+
+// Closes the input, then the output. Both closes are attempted; the first failure is
+// raised.
+void CloseBoth(TextInput& input, TextOutput& output) {
+  std::exception_ptr failure;
+  try {
+    input.Close();
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  try {
+    output.Close();
+  } catch (...) {
+    if (!failure) failure = std::current_exception();
+  }
+  if (failure) std::rethrow_exception(failure);
 }
 
 }  // namespace
@@ -82,26 +100,12 @@ ConvertOutcome Converter::ConvertFile(const std::string& inputPath, const std::s
   } catch (...) {
     // The error that stopped the conversion is the one raised; closing still runs.
     try {
-      input.Close();
-    } catch (...) {
-    }
-    try {
-      output.Close();
+      CloseBoth(input, output);
     } catch (...) {
     }
     throw;
   }
-  // Both closes are attempted; the first failure is raised.
-  try {
-    input.Close();
-  } catch (...) {
-    try {
-      output.Close();
-    } catch (...) {
-    }
-    throw;
-  }
-  output.Close();
+  CloseBoth(input, output);
   return outcome;
 }
 
