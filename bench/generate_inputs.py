@@ -176,17 +176,17 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("folder")
-    parser.add_argument("specs", nargs="+", help="KIND:ATOMS, or 'default'")
+    parser.add_argument("files", nargs="+", help="KIND:ATOMS, or 'default'")
     args = parser.parse_args()
 
     jobs = []
-    for spec in args.specs:
-        if spec == "default":
+    for item in args.files:
+        if item == "default":
             jobs += [(kind, n) for kind, sizes in DEFAULT_SIZES.items() for n in sizes]
             continue
-        kind, _, count = spec.partition(":")
+        kind, _, count = item.partition(":")
         if kind not in WRITERS or not count.isdigit():
-            parser.error("bad KIND:ATOMS '%s' (kinds: %s)" % (spec, ", ".join(WRITERS)))
+            parser.error("bad KIND:ATOMS '%s' (kinds: %s)" % (item, ", ".join(WRITERS)))
         n = int(count)
         if n > LIMITS[kind]:
             parser.error("a %s file holds at most %d atoms" % (kind, LIMITS[kind]))

@@ -30,8 +30,8 @@ mkdir -p "$DATA" "$OUT"
 INPUTS=(pdb:10000 pdb:1000000 input:1000000 alchemy:99999 crystal:9999 output:9999)
 [ "${QUICK:-0}" = 1 ] || INPUTS+=(pdb:10000000 input:10000000)
 missing=()
-for spec in "${INPUTS[@]}"; do
-  [ -f "$DATA/${spec%%:*}-${spec##*:}.txt" ] || missing+=("$spec")
+for item in "${INPUTS[@]}"; do
+  [ -f "$DATA/${item%%:*}-${item##*:}.txt" ] || missing+=("$item")
 done
 if [ ${#missing[@]} -gt 0 ]; then
   echo "Generating ${missing[*]} in $DATA ..." >&2
