@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -23,6 +24,24 @@ std::size_t ReadSome(int fd, char* into, std::size_t size, const std::string& pa
     if (n >= 0) return static_cast<std::size_t>(n);
     if (errno != EINTR) throw MakeIoError(errno, path);
   }
+}
+
+// The CRs in [from, to): a loop the compiler turns into vector compares, summed in
+// byte lanes 255 bytes at a time so that no lane overflows.
+std::int64_t CountCrs(const char* from, const char* to) {
+  std::int64_t total = 0;
+  while (from < to) {
+    const std::size_t chunk = std::min<std::size_t>(255 * 16, static_cast<std::size_t>(to - from));
+    unsigned char lanes[16] = {};
+    std::size_t i = 0;
+    for (; i + 16 <= chunk; i += 16) {
+      for (int k = 0; k < 16; ++k) lanes[k] += from[i + k] == '\r';
+    }
+    for (; i < chunk; ++i) total += from[i] == '\r';
+    for (const unsigned char lane : lanes) total += lane;
+    from += chunk;
+  }
+  return total;
 }
 
 }  // namespace
@@ -129,6 +148,17 @@ std::string_view TextInput::ReadLine() {
 }
 
 void TextInput::SkipLines(std::int64_t count) {
+  // Blocks that end fewer lines than are left to skip are counted whole, not split
+  // into lines (a vectorised count of CRs); the block where the skip ends, and every
+  // block of a file whose lines may also end at a lone LF, go line by line below.
+  while (!lfEndsLine_ && count > 0 && (pos_ != end_ || Fill())) {
+    const std::int64_t ends = CountCrs(pos_, end_);
+    if (ends >= count) break;
+    count -= ends;
+    lineNumber_ += ends;
+    skipLf_ = end_[-1] == '\r';  // its LF, if any, opens the next block
+    pos_ = end_;                 // a line cut here goes on in the next block
+  }
   for (std::int64_t i = 0; i < count; ++i) {
     if (AtEnd()) {
       lineNumber_ += count - i;
