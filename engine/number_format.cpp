@@ -52,7 +52,11 @@ std::string_view ExponentForm(char* text, bool negative, const char (&digits)[kS
 std::string_view ExactRealText(char (&text)[kMaxRealText], double value, int decimals,
                                char separator) {
   decimals = std::clamp(decimals, 0, kMaxDecimals);
-  if (!std::isfinite(value)) return std::isnan(value) ? "NAN" : (value < 0 ? "-INF" : "INF");
+  if (!std::isfinite(value)) {  // copied into `text`, which callers may read past the end
+    const std::string_view name = std::isnan(value) ? "NAN" : (value < 0 ? "-INF" : "INF");
+    std::copy(name.begin(), name.end(), text);
+    return {text, name.size()};
+  }
   const bool negative = std::signbit(value);
   const double magnitude = std::fabs(value);
 
