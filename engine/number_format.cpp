@@ -227,7 +227,7 @@ char* PutText(char* at, std::string_view text, int width, bool leftAligned) {
     std::memset(at, ' ', pad);
     at += pad;
   }
-  std::memcpy(at, text.data(), text.size());
+  std::copy(text.begin(), text.end(), at);  // an empty text may have no data at all
   at += text.size();
   if (leftAligned) {
     std::memset(at, ' ', pad);
