@@ -67,4 +67,26 @@ TEST(ProgressBar, PositionStaysInRangeAndAnEmptyRangeShowsAnEmptyBar) {
   EXPECT_EQ(bar.value(), 0);
 }
 
+TEST(ProgressBar, StepsKeepTheExactPositionButRedrawOnlyWhenTheBarGrows) {
+  TProgressBar bar(nullptr);
+  bar.resize(141, 15);
+  constexpr int kSteps = 1000000;
+  bar.SetMax(kSteps);
+  bar.SetPosition(0);
+  int updates = 0;
+  QObject::connect(&bar, &QProgressBar::valueChanged, [&] { ++updates; });
+  for (int step = 1; step <= kSteps; ++step) {
+    bar.StepIt();
+    if (step == kSteps / 2) {
+      EXPECT_EQ(bar.Position(), kSteps / 2);
+      // The shown value fills the same pixels as the exact position.
+      EXPECT_EQ(std::int64_t{bar.value()} * 141 / kSteps, std::int64_t{kSteps / 2} * 141 / kSteps);
+    }
+  }
+  EXPECT_EQ(bar.Position(), kSteps);
+  EXPECT_EQ(bar.value(), kSteps) << "the full bar is drawn full";
+  EXPECT_LE(updates, 141 + 1) << "at most one update per pixel of the bar";
+  EXPECT_GT(updates, 100);
+}
+
 }  // namespace
