@@ -69,8 +69,9 @@ void FormatHeader(std::string& text, const FormatSettings& settings, SaveType sa
 
 namespace {
 
+// An empty text (a symbol cut from a short line) may have no data at all.
 char* Put(char* at, std::string_view text) {
-  std::memcpy(at, text.data(), text.size());
+  if (!text.empty()) std::memcpy(at, text.data(), text.size());
   return at + text.size();
 }
 

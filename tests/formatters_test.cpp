@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "tests/reader_test_support.h"
 
 namespace torix {
@@ -109,6 +112,19 @@ TEST(CommaSeparator, RealFieldsUseItWhileConstantTextsKeepTheirPoints) {
   EXPECT_EQ(Atom(SaveType::Alchemy, "O", 1.5, 2, 3, 1, 2, {}, ','),
             "    1 O       1,5000   2,0000   3,0000     2,0000");
   EXPECT_EQ(Trailer(SaveType::Crystal, 1, 5, 5, ','), "    5,000   5,000");
+}
+
+// Regression: a non-finite coordinate (fuzzed input) was copied from past the end of
+// its word, and an empty symbol was copied from a null pointer; under the sanitizers
+// both stopped the run.
+TEST(AtomLineRegression, NonFiniteCoordinatesAndAnEmptySymbolAreWrittenWhole) {
+  const double inf = std::numeric_limits<double>::infinity();
+  EXPECT_EQ(Atom(SaveType::Pdb, std::string_view(), std::nan(""), inf, -inf, 1, 0),
+            "HETATM    1      MOL     1         NAN     INF    -INF  1.00  0.00");
+  EXPECT_EQ(Atom(SaveType::Crystal, std::string_view(), inf, 0, 0, 1, 0),
+            "     INF     0.000     0.000     ");
+  EXPECT_EQ(Atom(SaveType::Alchemy, std::string_view(), 0, -inf, 0, 1, 0),
+            "    1         0.0000     -INF   0.0000     0.0000");
 }
 
 }  // namespace
