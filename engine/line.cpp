@@ -52,9 +52,8 @@ void Line::Fail(int first, int last, std::string_view found, std::string_view pr
   throw ConversionError(message);
 }
 
-double Line::Real(int first, int last) const {
+void Line::RealFailed(int first, int last) const {
   const std::string_view field = Field(first, last);
-  if (auto value = ParseReal(field, separator_)) return *value;
   if (field.empty()) Fail(first, last, field, "a number was expected");
   std::string problem = "is not a number";
   if (separator_ != '.' && field.find('.') != std::string_view::npos) {

@@ -22,7 +22,12 @@ class Line {
   // Untrimmed text of columns first..last (kLineEnd for "to the end").
   std::string_view Field(int first, int last) const { return Cut(text_, first, last); }
 
-  double Real(int first, int last) const;
+  // Inline, with the failure message built out of line: the call and the frame that
+  // the message needs would cost more than the parse of a short field.
+  double Real(int first, int last) const {
+    if (auto value = ParseReal(Field(first, last), separator_)) return *value;
+    RealFailed(first, last);
+  }
   std::int32_t Integer(int first, int last) const;         // untrimmed
   std::int32_t TrimmedInteger(int first, int last) const;  // codes 0-32 removed at both ends
   std::int32_t WholeLineInteger() const;                   // the whole line, untrimmed
@@ -32,6 +37,8 @@ class Line {
                          std::string_view problem) const;
 
  private:
+  [[noreturn]] void RealFailed(int first, int last) const;
+
   std::string_view text_;
   std::int64_t number_;
   char separator_;

@@ -106,35 +106,20 @@ std::string_view ExactRealText(char (&text)[kMaxRealText], double value, int dec
 // Field texts up to this length are copied as one fixed block (PutNumber).
 constexpr std::size_t kFixedCopy = 16;
 
+constexpr char kBlanks[kFixedCopy + 1] = "                ";
+
 // Digit pairs "00" to "99", so that each division by 100 yields two digits.
 constexpr char kDigitPairs[] =
     "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
-// The common case without a decimal string: the magnitude scaled by 10^decimals and
-// rounded half up. Below kFastLimit every half k + 0.5 is a double and the product is
-// correctly rounded, so it never lands on the far side of a half; the 18-digit
-// rounding moves the value by less than half an ulp of the product, so it can only
-// reach a half that the product lands on exactly (0.1245 is 4e-19 below one and its
-// 18 digits round onto it). Values within kMargin of a half, a band far wider than
-// that, take the exact path; every other value gets the rule's digits.
-// Written right to left, ending at the end of `text`.
-std::string_view RealText(char (&text)[kMaxRealText], double value, int decimals, char separator) {
-  static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
-  constexpr double kFastLimit = 0x1p40;
-  constexpr double kMargin = 0x1p-12;
-  if (decimals < 0 || decimals > 9) return ExactRealText(text, value, decimals, separator);
-  const double scaled = std::fabs(value) * kPowersOfTen[decimals];
-  if (!(scaled < kFastLimit)) return ExactRealText(text, value, decimals, separator);  // NaN too
-  auto units = static_cast<std::uint64_t>(scaled);
-  const double fraction = scaled - static_cast<double>(units);  // exact
-  if (std::fabs(fraction - 0.5) <= kMargin) return ExactRealText(text, value, decimals, separator);
-  units += fraction > 0.5 ? 1 : 0;
-
-  char* const end = text + kMaxRealText - kFixedCopy;  // PutNumber may copy 16 from `at`
+// Writes `units` as digits with `decimals` of them after the separator, ending just
+// before `end`; returns the first digit.
+template <typename Unsigned>
+[[gnu::always_inline]] inline char* PutUnits(char* end, Unsigned units, int decimals,
+                                             char separator) {
   char* at = end;
-  const bool negative = std::signbit(value) && units != 0;
   int places = decimals;
   for (; places >= 2; places -= 2) {
     at -= 2;
@@ -157,8 +142,41 @@ std::string_view RealText(char (&text)[kMaxRealText], double value, int decimals
   } else {
     *--at = static_cast<char>('0' + units);
   }
-  if (negative) *--at = '-';
-  return {at, static_cast<std::size_t>(end - at)};
+  return at;
+}
+
+// The common case without a decimal string: the magnitude scaled by 10^decimals and
+// rounded half up. Below kFastLimit every half k + 0.5 is a double and the product is
+// correctly rounded, so it never lands on the far side of a half; the 18-digit
+// rounding moves the value by less than half an ulp of the product, so it can only
+// reach a half that the product lands on exactly (0.1245 is 4e-19 below one and its
+// 18 digits round onto it). Values within kMargin of a half, a band far wider than
+// that, take the exact path; every other value gets the rule's digits.
+// Written right to left, ending at the end of `text`.
+[[gnu::always_inline]] inline std::string_view RealText(char (&text)[kMaxRealText], double value,
+                                                        int decimals, char separator) {
+  static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+  constexpr double kFastLimit = 0x1p40;
+  constexpr double kMargin = 0x1p-12;
+  if (decimals < 0 || decimals > 9) return ExactRealText(text, value, decimals, separator);
+  const double scaled = std::fabs(value) * kPowersOfTen[decimals];
+  if (!(scaled < kFastLimit)) return ExactRealText(text, value, decimals, separator);  // NaN too
+  // Below 2^40: the signed conversions are one instruction each, the unsigned ones a
+  // branch and several.
+  auto units = static_cast<std::uint64_t>(static_cast<std::int64_t>(scaled));
+  const double fraction = scaled - static_cast<double>(static_cast<std::int64_t>(units));  // exact
+  if (std::fabs(fraction - 0.5) <= kMargin) return ExactRealText(text, value, decimals, separator);
+  units += fraction > 0.5 ? 1 : 0;
+
+  char* const end = text + kMaxRealText - kFixedCopy;  // PutNumber may copy 16 from `at`
+  const bool negative = std::signbit(value) && units != 0;
+  // Coordinates give values far below 2^32, whose digits 32-bit divisions yield
+  // cheaper than 64-bit ones.
+  char* const at = units <= UINT32_MAX
+                       ? PutUnits(end, static_cast<std::uint32_t>(units), decimals, separator)
+                       : PutUnits(end, units, decimals, separator);
+  if (negative) at[-1] = '-';
+  return {at - (negative ? 1 : 0), static_cast<std::size_t>(end - at) + (negative ? 1 : 0)};
 }
 
 std::size_t Padding(std::size_t length, int width) {
@@ -171,7 +189,14 @@ std::size_t Padding(std::size_t length, int width) {
 // characters is copied as one fixed block, cheaper than a memcpy of variable length.
 // The source has kFixedCopy readable bytes; the destination has room for them.
 char* PutNumber(char* at, std::string_view text, int width) {
-  for (std::size_t pad = Padding(text.size(), width); pad > 0; --pad) *at++ = ' ';
+  const std::size_t pad = Padding(text.size(), width);
+  if (pad <= kFixedCopy) {  // one fixed block of blanks, the text overwrites the rest
+    std::memcpy(at, kBlanks, kFixedCopy);
+    at += pad;
+  } else {
+    std::memset(at, ' ', pad);
+    at += pad;
+  }
   if (text.size() <= kFixedCopy) {
     std::memcpy(at, text.data(), kFixedCopy);
   } else {
@@ -221,8 +246,33 @@ char* PutReal(char* at, double value, int width, int decimals, char separator) {
   return PutNumber(at, RealText(buffer, value, decimals, separator), width);
 }
 
+// Copies n <= kFixedCopy bytes with fixed-size copies that may overlap, so that no
+// byte outside [from, from + n) is read and none outside [to, to + n) written.
+void CopyShort(char* to, const char* from, std::size_t n) {
+  if (n >= 8) {
+    std::memcpy(to, from, 8);
+    std::memcpy(to + n - 8, from + n - 8, 8);
+  } else if (n >= 4) {
+    std::memcpy(to, from, 4);
+    std::memcpy(to + n - 4, from + n - 4, 4);
+  } else if (n >= 2) {
+    std::memcpy(to, from, 2);
+    std::memcpy(to + n - 2, from + n - 2, 2);
+  } else if (n == 1) {
+    *to = *from;
+  }
+}
+
 char* PutText(char* at, std::string_view text, int width, bool leftAligned) {
   const std::size_t pad = Padding(text.size(), width);
+  const std::size_t total = text.size() + pad;
+  if (total <= kFixedCopy) {
+    // A symbol in its narrow field: a fixed block of blanks, then the text over it;
+    // calls of memset and memcpy for a byte or three each would cost more.
+    std::memcpy(at, kBlanks, kFixedCopy);
+    CopyShort(leftAligned ? at : at + pad, text.data(), text.size());
+    return at + total;
+  }
   if (!leftAligned) {
     std::memset(at, ' ', pad);
     at += pad;

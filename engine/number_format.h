@@ -39,7 +39,7 @@ void AppendRealExact(std::string& out, double value, int width, int decimals,
 // The same fields written at `at`; each returns the end of what it wrote. `at` has
 // room for the width plus kMaxRealText characters for a real, plus kMaxIntegerText
 // for an integer (both may write scratch bytes past their end), and for the padded
-// text for a text.
+// text, and at least 16 characters, for a text (it may write blanks past its end).
 char* PutInteger(char* at, std::int64_t value, int width);
 char* PutReal(char* at, double value, int width, int decimals, char decimalSeparator);
 char* PutText(char* at, std::string_view text, int width, bool leftAligned = false);

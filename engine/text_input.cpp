@@ -116,7 +116,7 @@ const char* TextInput::FindLineEnd(const char* from) {
   return nextLf_ < nextCr_ ? nextLf_ : nextCr_;
 }
 
-std::string_view TextInput::ReadLine() {
+std::string_view TextInput::ReadLineSlowly() {
   ++lineNumber_;
   bool spans = false;
   for (;;) {

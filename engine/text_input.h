@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -28,7 +29,21 @@ class TextInput {
 
   // The next line without its line end; valid until the next read or rewind.
   // An empty line past the end.
-  std::string_view ReadLine();
+  std::string_view ReadLine() {
+    // Inline for the common line, which ends at a CR inside the block with the byte
+    // after the CR in the block too; every other case goes the long way.
+    if (!lfEndsLine_ && pos_ != end_) {
+      const auto* cr =
+          static_cast<const char*>(std::memchr(pos_, '\r', static_cast<std::size_t>(end_ - pos_)));
+      if (cr != nullptr && cr + 1 != end_) {
+        ++lineNumber_;
+        const std::string_view line(pos_, static_cast<std::size_t>(cr - pos_));
+        pos_ = cr[1] == '\n' ? cr + 2 : cr + 1;
+        return line;
+      }
+    }
+    return ReadLineSlowly();
+  }
 
   // Reads past `count` lines (none when count <= 0). Once the end is reached the
   // rest are known to be empty and are only counted.
@@ -44,6 +59,7 @@ class TextInput {
 
  private:
   bool Fill();  // reads the next block; false at the end of the file
+  std::string_view ReadLineSlowly();
   const char* FindLineEnd(const char* from);
 
   std::string path_;

@@ -127,5 +127,28 @@ TEST(AtomLineRegression, NonFiniteCoordinatesAndAnEmptySymbolAreWrittenWhole) {
             "    1         0.0000     -INF   0.0000     0.0000");
 }
 
+// The symbol column is written with fixed blocks of blanks and overlapping short
+// copies up to 16 characters, and with memset and a plain copy beyond; every length from
+// empty to past that limit must give the symbol whole, padded on its side, and nothing
+// else.
+TEST(SymbolColumn, EveryLengthIsPaddedOnItsSideAndCopiedWhole) {
+  const std::string letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  for (std::size_t length = 0; length <= 20; ++length) {
+    SCOPED_TRACE("symbol length " + std::to_string(length));
+    const std::string symbol = letters.substr(0, length);
+    auto padded = [&](std::size_t width, bool left) {
+      const std::string blanks(length < width ? width - length : 0, ' ');
+      return left ? symbol + blanks : blanks + symbol;
+    };
+    EXPECT_EQ(Atom(SaveType::Crystal, symbol, 1, 2, 3, 1, 0),
+              "   1.000     2.000     3.000 " + padded(4, false));
+    EXPECT_EQ(
+        Atom(SaveType::Pdb, symbol, 1, 2, 3, 1, 0),
+        "HETATM    1 " + padded(2, false) + "   MOL     1       1.000   2.000   3.000  1.00  0.00");
+    EXPECT_EQ(Atom(SaveType::Alchemy, symbol, 1, 2, 3, 1, 2),
+              "    1 " + padded(5, true) + "   1.0000   2.0000   3.0000     2.0000");
+  }
+}
+
 }  // namespace
 }  // namespace torix
