@@ -15,15 +15,10 @@
 #include <vector>
 
 #include "engine/number_format.h"
+#include "tests/test_support.h"
 
 namespace torix {
 namespace {
-
-std::int64_t Scale() {
-  const char* text = std::getenv("TORIXCRAFT_DIFFERENTIAL_SCALE");
-  const long long scale = text ? std::atoll(text) : 1;
-  return scale > 0 ? scale : 1;
-}
 
 double FromBits(std::uint64_t bits) {
   double value;
@@ -73,7 +68,7 @@ TEST(RealFormatDifferential, RandomMagnitudesFromTinyToHuge) {
   std::uniform_int_distribution<int> decade(-30, 20);
   std::uniform_real_distribution<double> mantissa(1.0, 10.0);
   Differential diff;
-  const std::int64_t n = 60000 * Scale();
+  const std::int64_t n = 60000 * test::DifferentialScale();
   for (std::int64_t i = 0; i < n; ++i) {
     diff.CheckAllDecimals(mantissa(rng) * std::pow(10.0, decade(rng)));
   }
@@ -85,7 +80,7 @@ TEST(RealFormatDifferential, RandomMagnitudesFromTinyToHuge) {
 TEST(RealFormatDifferential, RandomBitPatterns) {
   std::mt19937_64 rng(42);
   Differential diff;
-  const std::int64_t n = 20000 * Scale();
+  const std::int64_t n = 20000 * test::DifferentialScale();
   for (std::int64_t i = 0; i < n; ++i) diff.CheckAllDecimals(FromBits(rng()));
   EXPECT_EQ(diff.Mismatches(), 0);
 }
@@ -96,7 +91,7 @@ TEST(RealFormatDifferential, ShortDecimalsAsReadFromFiles) {
   std::uniform_int_distribution<std::int64_t> units(-99999999, 99999999);
   std::uniform_int_distribution<int> places(0, 6);
   Differential diff;
-  const std::int64_t n = 300000 * Scale();
+  const std::int64_t n = 300000 * test::DifferentialScale();
   for (std::int64_t i = 0; i < n; ++i) {
     const double value = static_cast<double>(units(rng)) / kPowersOfTen[places(rng)];
     diff.Check(value, 3);
@@ -113,7 +108,7 @@ TEST(RealFormatDifferential, HalfwayPointsAndTheirNeighbours) {
   std::uniform_int_distribution<int> decade(0, 9);
   std::uniform_int_distribution<std::int64_t> anyUnits(0, 1999999999);
   Differential diff;
-  const std::int64_t n = 40000 * Scale();
+  const std::int64_t n = 40000 * test::DifferentialScale();
   for (std::int64_t i = 0; i < n; ++i) {
     for (int d = 0; d <= 6; ++d) {
       // k scaled to a random size so the half falls at every magnitude.

@@ -14,15 +14,10 @@
 #include <string>
 
 #include "engine/fields.h"
+#include "tests/test_support.h"
 
 namespace torix {
 namespace {
-
-std::int64_t Scale() {
-  const char* text = std::getenv("TORIXCRAFT_DIFFERENTIAL_SCALE");
-  const long long scale = text ? std::atoll(text) : 1;
-  return scale > 0 ? scale : 1;
-}
 
 bool SameResult(std::optional<double> a, std::optional<double> b) {
   if (a.has_value() != b.has_value()) return false;
@@ -84,7 +79,7 @@ std::string RandomField(std::mt19937_64& rng, char separator) {
 TEST(RealParseDifferential, GeneratedFields) {
   std::mt19937_64 rng(1217);
   Differential diff;
-  const std::int64_t n = 1000000 * Scale();
+  const std::int64_t n = 1000000 * test::DifferentialScale();
   for (std::int64_t i = 0; i < n; ++i) {
     const char separator = (i & 3) == 3 ? ',' : '.';
     diff.Check(RandomField(rng, separator), separator);
@@ -98,7 +93,7 @@ TEST(RealParseDifferential, FixedPointCoordinates) {
   std::mt19937_64 rng(31);
   std::uniform_int_distribution<std::int64_t> units(-9999999, 99999999);
   Differential diff;
-  const std::int64_t n = 500000 * Scale();
+  const std::int64_t n = 500000 * test::DifferentialScale();
   for (std::int64_t i = 0; i < n; ++i) {
     const auto u = units(rng);
     char text[32];

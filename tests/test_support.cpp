@@ -1,5 +1,6 @@
 #include "tests/test_support.h"
 
+#include <cstdlib>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -78,8 +79,10 @@ std::string CrLfLines(const std::vector<std::string>& lines) {
 std::string ExamplePath(const std::string& name) {
   return std::string(TORIXCRAFT_EXAMPLES) + "/" + name;
 }
-std::string TestDataPath(const std::string& name) {
-  return std::string(TORIXCRAFT_TEST_DATA) + "/" + name;
+std::int64_t DifferentialScale() {
+  const char* text = std::getenv("TORIXCRAFT_DIFFERENTIAL_SCALE");
+  const long long scale = text ? std::atoll(text) : 1;
+  return scale > 0 ? scale : 1;
 }
 
 }  // namespace torix::test
