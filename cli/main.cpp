@@ -30,11 +30,15 @@ void ReportIoError(const IoError& e) {
   Error(message);
 }
 
-void HintAtLineEnds(const cli::Options& options) {
-  if (!options.lfEndsLine && HasLfButNoCr(options.input)) {
+// Under --line-ends cr a file whose lines end in LF alone reads as one single line,
+// which no outcome shows by itself: say so whatever the outcome (even under -q, as it
+// may explain a wrong result).
+void NoteCrRuleOnLfOnlyFile(const cli::Options& options) {
+  if (options.lineEnds == LineEnds::Cr && HasLfButNoCr(options.input)) {
+    std::fflush(stdout);  // after what was said on stdout, where both go to one place
     Error("note: '" + options.input +
-          "' has LF line ends but no CR, so it reads as one single line; "
-          "use --lf to end lines at LF");
+          "' has LF line ends but no CR, so --line-ends cr reads it as one single line; "
+          "leave --line-ends out to end its lines at LF");
   }
 }
 
@@ -42,9 +46,8 @@ int Identify(const cli::Options& options, Converter& converter) {
   try {
     const InputKind kind = converter.Identify(options.input);
     std::printf("%.*s\n", static_cast<int>(KindName(kind).size()), KindName(kind).data());
-    if (kind != InputKind::Unknown) return kConverted;
-    HintAtLineEnds(options);
-    return kUnknownInput;
+    NoteCrRuleOnLfOnlyFile(options);
+    return kind != InputKind::Unknown ? kConverted : kUnknownInput;
   } catch (const IoError& e) {
     ReportIoError(e);
     return kIoError;
@@ -74,7 +77,7 @@ int Convert(const cli::Options& options, Converter& converter) {
     Error("'" + options.input +
           "' is not a PDB, Alchemy, TORIX crystal, TORIX input or TORIX output file; '" +
           options.output + "' was left empty");
-    HintAtLineEnds(options);
+    NoteCrRuleOnLfOnlyFile(options);
     return kUnknownInput;
   }
   if (!options.quiet || !outcome.stopReason.empty())
@@ -82,10 +85,9 @@ int Convert(const cli::Options& options, Converter& converter) {
   if (!outcome.stopReason.empty()) {
     Error("conversion stopped: " + outcome.stopReason + "; '" + options.output +
           "' keeps the lines written before it");
-    HintAtLineEnds(options);
-    return kStopped;
   }
-  return kConverted;
+  NoteCrRuleOnLfOnlyFile(options);
+  return outcome.stopReason.empty() ? kConverted : kStopped;
 }
 
 }  // namespace
@@ -108,6 +110,6 @@ int main(int argc, char** argv) {
   }
   Converter converter;
   converter.decimalSeparator = options->decimalSeparator.value_or(LocaleDecimalSeparator());
-  converter.lfEndsLine = options->lfEndsLine;
+  converter.lineEnds = options->lineEnds;
   return options->identify ? Identify(*options, converter) : Convert(*options, converter);
 }

@@ -16,7 +16,10 @@ const char* const kUsage =
     "  -x, --transpose-xy           exchange x and y\n"
     "  -d, --decimal-separator C    decimal separator of every number read or written\n"
     "                               (default: the locale's)\n"
-    "      --lf                     also end a line at a lone LF (files written on POSIX)\n"
+    "      --line-ends RULE         how input lines end: auto (default: any when the\n"
+    "                               file's first line end is a lone LF, else cr), cr\n"
+    "                               (only CR ends a line) or any (CR, CR LF, lone LF)\n"
+    "      --lf                     the same as --line-ends any\n"
     "      --identify INPUT         print the kind of INPUT and exit (3 if unknown)\n"
     "  -q, --quiet                  print nothing on success\n"
     "  -h, --help                   show this help\n"
@@ -68,8 +71,21 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
         return std::nullopt;
       }
       options.decimalSeparator = (*separator)[0];
+    } else if (arg == "--line-ends") {
+      auto rule = value(i, arg);
+      if (!rule) return std::nullopt;
+      if (*rule == "auto")
+        options.lineEnds = LineEnds::Auto;
+      else if (*rule == "cr")
+        options.lineEnds = LineEnds::Cr;
+      else if (*rule == "any")
+        options.lineEnds = LineEnds::Any;
+      else {
+        error = "unknown line-end rule '" + *rule + "' (use auto, cr or any)";
+        return std::nullopt;
+      }
     } else if (arg == "--lf") {
-      options.lfEndsLine = true;
+      options.lineEnds = LineEnds::Any;
     } else if (arg == "--identify") {
       options.identify = true;
     } else if (arg == "-q" || arg == "--quiet") {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/conversion_state.h"
+#include "engine/text_input.h"
 
 namespace torix::cli {
 
@@ -13,7 +14,7 @@ struct Options {
   SaveType saveType = SaveType::Pdb;
   ConversionOptions conversion;
   std::optional<char> decimalSeparator;  // none: the locale's
-  bool lfEndsLine = false;
+  LineEnds lineEnds = LineEnds::Auto;
   bool quiet = false;
   bool identify = false;
   bool help = false;

@@ -44,6 +44,7 @@ void CloseBoth(TextInput& input, TextOutput& output) {
 std::string_view KindName(InputKind kind) {
   switch (kind) {
     case InputKind::Pdb: return "PDB";
+    case InputKind::StandardPdb: return "PDB";
     case InputKind::Alchemy: return "Alchemy";
     case InputKind::Crystal: return "TORIX crystal";
     case InputKind::Input: return "TORIX input";
@@ -80,7 +81,7 @@ ConvertOutcome Converter::ConvertFile(const std::string& inputPath, const std::s
   if (outputPath.empty()) return outcome;
   RefuseOutputThatIsInput(inputPath, outputPath);
 
-  TextInput input(inputPath, lfEndsLine);
+  TextInput input(inputPath, lineEnds);
   TextOutput output(outputPath);
   output.Create();
   outcome.ran = true;
@@ -110,7 +111,7 @@ ConvertOutcome Converter::ConvertFile(const std::string& inputPath, const std::s
 }
 
 InputKind Converter::Identify(const std::string& inputPath) {
-  TextInput input(inputPath, lfEndsLine);
+  TextInput input(inputPath, lineEnds);
   for (const ReaderEntry& entry : ReaderTable()) {
     if (entry.probe(input)) return entry.kind;
   }

@@ -8,6 +8,7 @@
 
 #include "engine/conversion_state.h"
 #include "engine/reader_contract.h"
+#include "engine/text_input.h"
 
 namespace torix {
 
@@ -23,8 +24,9 @@ class Converter {
  public:
   // The decimal separator of every real read or written.
   char decimalSeparator = '.';
-  // Also end a line at a lone LF (off: only CR ends a line).
-  bool lfEndsLine = false;
+  // How the input's lines end: Auto (the file's first line end decides), Cr (only CR
+  // ends a line) or Any (CR, CR LF and a lone LF each end one).
+  LineEnds lineEnds = LineEnds::Auto;
   // Called once the output file exists, before the first probe opens the input; lets
   // tests change the file system at exactly that point.
   std::function<void()> afterOutputCreated;

@@ -16,7 +16,9 @@ namespace torix {
 class TextInput;
 class Conversion;
 
-enum class InputKind { Unknown, Pdb, Alchemy, Crystal, Input, Output };
+// Pdb is a PDB file whose line 1 is a COMPND record, StandardPdb one that begins with
+// another record of the PDB standard; both are "PDB" to the user.
+enum class InputKind { Unknown, Pdb, Alchemy, Crystal, Input, Output, StandardPdb };
 
 // "PDB", "Alchemy", "TORIX crystal", "TORIX input", "TORIX output" or "unknown".
 std::string_view KindName(InputKind kind);

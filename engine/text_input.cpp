@@ -46,8 +46,8 @@ std::int64_t CountCrs(const char* from, const char* to) {
 
 }  // namespace
 
-TextInput::TextInput(std::string path, bool lfEndsLine)
-    : path_(std::move(path)), lfEndsLine_(lfEndsLine) {}
+TextInput::TextInput(std::string path, LineEnds lineEnds)
+    : path_(std::move(path)), requested_(lineEnds), rule_(lineEnds) {}
 
 TextInput::~TextInput() {
   if (fd_ >= 0) ::close(fd_);
@@ -70,6 +70,7 @@ void TextInput::Rewind() {
   endOfFile_ = false;
   skipLf_ = false;
   lineNumber_ = 0;
+  rule_ = requested_;
   carry_.clear();
 }
 
@@ -100,15 +101,15 @@ bool TextInput::AtEnd() {
   return false;
 }
 
-// The first CR (or, with lfEndsLine_, CR or LF) at or after `from` in the block, or
-// end_. Each search result is kept until the reading position passes it, so a block
-// is scanned once however its lines end.
+// The first CR (or, unless the rule is Cr, CR or LF) at or after `from` in the block,
+// or end_. Each search result is kept until the reading position passes it, so a
+// block is scanned once however its lines end.
 const char* TextInput::FindLineEnd(const char* from) {
   if (nextCr_ < from || (nextCr_ != end_ && *nextCr_ != '\r')) {
     const void* cr = std::memchr(from, '\r', static_cast<std::size_t>(end_ - from));
     nextCr_ = cr ? static_cast<const char*>(cr) : end_;
   }
-  if (!lfEndsLine_) return nextCr_;
+  if (rule_ == LineEnds::Cr) return nextCr_;
   if (nextLf_ < from || (nextLf_ != end_ && *nextLf_ != '\n')) {
     const void* lf = std::memchr(from, '\n', static_cast<std::size_t>(end_ - from));
     nextLf_ = lf ? static_cast<const char*>(lf) : end_;
@@ -132,6 +133,9 @@ std::string_view TextInput::ReadLineSlowly() {
       pos_ = end_;
       continue;
     }
+    // Before the first line end the two rules agree; that line end decides Auto. An
+    // LF right after a first CR belongs to it under both rules.
+    if (rule_ == LineEnds::Auto) rule_ = *lineEnd == '\n' ? LineEnds::Any : LineEnds::Cr;
     std::string_view line(pos_, static_cast<std::size_t>(lineEnd - pos_));
     pos_ = lineEnd + 1;
     if (*lineEnd == '\r') {
@@ -148,10 +152,15 @@ std::string_view TextInput::ReadLineSlowly() {
 }
 
 void TextInput::SkipLines(std::int64_t count) {
+  // The first line read under Auto decides the rule, so that the rest may be counted.
+  if (rule_ == LineEnds::Auto && count > 0 && !AtEnd()) {
+    ReadLineSlowly();
+    --count;
+  }
   // Blocks that end fewer lines than are left to skip are counted whole, not split
   // into lines (a vectorised count of CRs); the block where the skip ends, and every
   // block of a file whose lines may also end at a lone LF, go line by line below.
-  while (!lfEndsLine_ && count > 0 && (pos_ != end_ || Fill())) {
+  while (rule_ == LineEnds::Cr && count > 0 && (pos_ != end_ || Fill())) {
     const std::int64_t ends = CountCrs(pos_, end_);
     if (ends >= count) break;
     count -= ends;

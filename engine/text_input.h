@@ -1,8 +1,11 @@
 // The input text file, read line by line in 64 KiB blocks.
 //
-// A line ends at CR; an LF right after the CR belongs to the line end, an LF anywhere
-// else is an ordinary byte (unless `lfEndsLine` is set, for files written on POSIX
-// systems). Ctrl-Z (26) ends the file. Reading past the end yields empty lines.
+// Two rules end lines. Under Cr, the rule of the files TORIX writes, a line ends at CR;
+// an LF right after the CR belongs to the line end, an LF anywhere else is an ordinary
+// byte. Under Any, the rule of files written on POSIX systems, CR, CR LF and a lone LF
+// each end a line. Auto takes the rule from the file's first line end: Any when it is
+// a lone LF, Cr otherwise. Ctrl-Z (26) ends the file. Reading past the end yields
+// empty lines.
 #pragma once
 
 #include <cstdint>
@@ -13,9 +16,11 @@
 
 namespace torix {
 
+enum class LineEnds { Auto, Cr, Any };
+
 class TextInput {
  public:
-  explicit TextInput(std::string path, bool lfEndsLine = false);
+  explicit TextInput(std::string path, LineEnds lineEnds = LineEnds::Auto);
   ~TextInput();
   TextInput(const TextInput&) = delete;
   TextInput& operator=(const TextInput&) = delete;
@@ -30,9 +35,10 @@ class TextInput {
   // The next line without its line end; valid until the next read or rewind.
   // An empty line past the end.
   std::string_view ReadLine() {
-    // Inline for the common line, which ends at a CR inside the block with the byte
-    // after the CR in the block too; every other case goes the long way.
-    if (!lfEndsLine_ && pos_ != end_) {
+    // Inline for the common line under the CR rule, which ends at a CR inside the
+    // block with the byte after the CR in the block too; every other case goes the
+    // long way (and so does every line before Auto has decided).
+    if (rule_ == LineEnds::Cr && pos_ != end_) {
       const auto* cr =
           static_cast<const char*>(std::memchr(pos_, '\r', static_cast<std::size_t>(end_ - pos_)));
       if (cr != nullptr && cr + 1 != end_) {
@@ -57,13 +63,19 @@ class TextInput {
 
   const std::string& Path() const { return path_; }
 
+  // The rule in force: Cr or Any, or Auto while Auto has met no line end since the
+  // last rewind. A rewind opens the file anew, so Auto decides anew at line 1: the
+  // same rule while the file stays the same, the right one if it was rewritten.
+  LineEnds Rule() const { return rule_; }
+
  private:
   bool Fill();  // reads the next block; false at the end of the file
   std::string_view ReadLineSlowly();
   const char* FindLineEnd(const char* from);
 
   std::string path_;
-  bool lfEndsLine_;
+  LineEnds requested_;
+  LineEnds rule_;
   int fd_ = -1;
   std::unique_ptr<char[]> block_;
   const char* pos_ = nullptr;

@@ -156,15 +156,25 @@ void CheckOutcome(Outcome& o, const CheckingProgress& progress) {
       std::to_string(progress.steps) + " steps for " + std::to_string(o.atomLines) + " atom lines");
 }
 
-std::string Describe(SaveType layout, ConversionOptions options, char separator, bool lfEndsLine) {
+std::string Describe(SaveType layout, ConversionOptions options, char separator,
+                     LineEnds lineEnds) {
   std::string text = "layout " + std::string(DisplayName(layout));
   if (options.MirrorZ) text += ", mirror z";
   if (options.TransposeXY) text += ", transpose xy";
   text += ", separator '";
   text += separator;
   text += "'";
-  if (lfEndsLine) text += ", LF ends lines";
+  if (lineEnds == LineEnds::Cr) text += ", only CR ends lines";
+  if (lineEnds == LineEnds::Any) text += ", CR, CR LF or LF ends lines";
   return text;
+}
+
+LineEnds AutoRuleFor(std::string_view bytes) {
+  for (const char c : bytes) {
+    if (c == '\x1a' || c == '\r') break;
+    if (c == '\n') return LineEnds::Any;
+  }
+  return LineEnds::Cr;
 }
 
 }  // namespace torix::fuzz

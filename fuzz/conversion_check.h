@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "engine/conversion_state.h"
+#include "engine/text_input.h"
 
 namespace torix::fuzz {
 
@@ -45,6 +46,10 @@ struct Outcome {
 void CheckOutcome(Outcome& outcome, const CheckingProgress& progress);
 
 // Short description of a conversion for failure messages.
-std::string Describe(SaveType layout, ConversionOptions options, char separator, bool lfEndsLine);
+std::string Describe(SaveType layout, ConversionOptions options, char separator, LineEnds lineEnds);
+
+// The rule that LineEnds::Auto must take for a file of these bytes, found here on its
+// own: Any when the first CR or LF before any Ctrl-Z is an LF, else Cr.
+LineEnds AutoRuleFor(std::string_view bytes);
 
 }  // namespace torix::fuzz

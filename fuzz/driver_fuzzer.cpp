@@ -1,9 +1,10 @@
 // Fuzzes the whole driver: any bytes as the input file, converted by ConvertFile into
-// each layout, with the options, the separator and the line ends varied between the
-// three runs (each run allocates the files' large buffers anew, so runs are few). The
-// kind must be the one Identify names, finished must come once
-// with the result and its status text, an unrecognised input must leave an empty
-// output, the input must stay unchanged and no other file may appear.
+// each layout, with the options, the separator and the line-end rule varied between
+// the three runs (each run allocates the files' large buffers anew, so runs are few).
+// The kind must be the one Identify names under the same rule, the file-decided rule
+// must name the kind that the rule of the file's first line end names, finished must
+// come once with the result and its status text, an unrecognised input must leave an
+// empty output, the input must stay unchanged and no other file may appear.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -17,18 +18,25 @@ namespace {
 using namespace torix;
 using namespace torix::fuzz;
 
+InputKind IdentifyUnder(const std::string& inputPath, LineEnds lineEnds) {
+  Converter converter;
+  converter.lineEnds = lineEnds;
+  return converter.Identify(inputPath);
+}
+
 void ConvertOnce(const std::string& inputPath, SaveType layout, ConversionOptions options,
-                 char separator, bool lfEndsLine, InputKind expectedKind) {
-  const std::string where = Describe(layout, options, separator, lfEndsLine);
+                 char separator, LineEnds lineEnds) {
+  const std::string where = Describe(layout, options, separator, lineEnds);
   const std::string outputPath = Scratch::Get().File("out");
+  const InputKind expectedKind = IdentifyUnder(inputPath, lineEnds);
   Converter converter;
   converter.decimalSeparator = separator;
-  converter.lfEndsLine = lfEndsLine;
+  converter.lineEnds = lineEnds;
   CheckingProgress progress;
   const ConvertOutcome result =
       converter.ConvertFile(inputPath, outputPath, layout, options, progress);
   FUZZ_CHECK(result.ran, "the driver did not run: " + where);
-  if (!lfEndsLine) FUZZ_CHECK(result.kind == expectedKind, "Identify disagrees: " + where);
+  FUZZ_CHECK(result.kind == expectedKind, "Identify disagrees: " + where);
   FUZZ_CHECK(progress.finishedCalls == 1, "finished not sent once: " + where);
   FUZZ_CHECK(progress.finishedCount == result.atomCount, "finished with another count: " + where);
   FUZZ_CHECK(progress.finishedText == StatusText(result.atomCount, layout), progress.finishedText);
@@ -48,10 +56,12 @@ void ConvertOnce(const std::string& inputPath, SaveType layout, ConversionOption
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string bytes(reinterpret_cast<const char*>(data), size);
   const std::string inputPath = Scratch::Get().Write("in", bytes);
-  const InputKind kind = torix::Converter().Identify(inputPath);
-  ConvertOnce(inputPath, SaveType::Alchemy, {false, false}, '.', false, kind);
-  ConvertOnce(inputPath, SaveType::Pdb, {true, true}, ',', false, kind);
-  ConvertOnce(inputPath, SaveType::Crystal, {false, true}, '.', true, kind);
+  FUZZ_CHECK(
+      IdentifyUnder(inputPath, LineEnds::Auto) == IdentifyUnder(inputPath, AutoRuleFor(bytes)),
+      "Auto names another kind than the rule of the first line end");
+  ConvertOnce(inputPath, SaveType::Alchemy, {false, false}, '.', LineEnds::Auto);
+  ConvertOnce(inputPath, SaveType::Pdb, {true, true}, ',', LineEnds::Cr);
+  ConvertOnce(inputPath, SaveType::Crystal, {false, true}, '.', LineEnds::Any);
   FUZZ_CHECK(ReadWholeFile(inputPath) == bytes, "the input file was changed");
   FUZZ_CHECK(Scratch::Get().Listing() == "in out ", "other files: " + Scratch::Get().Listing());
   return 0;

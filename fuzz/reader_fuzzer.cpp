@@ -2,9 +2,11 @@
 // kind with TORIXCRAFT_FUZZ_KIND). The reader runs whenever its own probe says yes,
 // even where an earlier probe would take the file in the driver, so that every reader
 // sees every input its probe accepts. Each accepted input is converted into all three
-// layouts under both decimal separators, with the option pairs taken in turn, plus
-// once with LF line ends; the layouts must agree on the count, the stop and the number
-// of atom lines, and the input must come out unchanged.
+// layouts under both decimal separators, with the option pairs taken in turn (line
+// ends decided by the file, as by default); the layouts must agree on the count, the
+// stop and the number of atom lines. It is also read once under each explicit
+// line-end rule, and the file-decided reading must equal the reading under the rule
+// its first line end names. The input must come out unchanged.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -35,13 +37,17 @@ struct Run {
 };
 
 Run ConvertOnce(const ReaderEntry& reader, const std::string& inputPath, SaveType layout,
-                ConversionOptions options, char separator, bool lfEndsLine) {
-  // The files live on between runs so that their large buffers are allocated once.
+                ConversionOptions options, char separator, LineEnds lineEnds) {
+  // The files live on between runs so that their large buffers are allocated once
+  // (each rewind decides an Auto rule anew, so reuse is safe).
   static const std::string outputPath = Scratch::Get().File("out");
   static TextOutput output(outputPath);
-  static TextInput crInput(inputPath, false);
-  static TextInput lfInput(inputPath, true);
-  TextInput& input = lfEndsLine ? lfInput : crInput;
+  static TextInput autoInput(inputPath, LineEnds::Auto);
+  static TextInput crInput(inputPath, LineEnds::Cr);
+  static TextInput anyInput(inputPath, LineEnds::Any);
+  TextInput& input = lineEnds == LineEnds::Cr    ? crInput
+                     : lineEnds == LineEnds::Any ? anyInput
+                                                 : autoInput;
   FUZZ_CHECK(input.Path() == inputPath, inputPath);
   output.Create();
   CheckingProgress progress;
@@ -76,24 +82,31 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string bytes(reinterpret_cast<const char*>(data), size);
   const std::string inputPath = Scratch::Get().Write("in", bytes);
 
+  const LineEnds decided = AutoRuleFor(bytes);
+  const Run automatic = ConvertOnce(*reader, inputPath, SaveType::Pdb, {}, '.', LineEnds::Auto);
+  const Run byRule = ConvertOnce(*reader, inputPath, SaveType::Pdb, {}, '.', decided);
+  const std::string rule = Describe(SaveType::Pdb, {}, '.', decided);
+  FUZZ_CHECK(automatic.accepted == byRule.accepted, "Auto changed the probe's answer: " + rule);
+  FUZZ_CHECK(automatic.outcome.atomCount == byRule.outcome.atomCount &&
+                 automatic.outcome.stopped == byRule.outcome.stopped &&
+                 automatic.outcome.output == byRule.outcome.output,
+             "Auto read otherwise than the first line end says: " + rule);
+  ConvertOnce(*reader, inputPath, SaveType::Pdb, {}, '.',
+              decided == LineEnds::Cr ? LineEnds::Any : LineEnds::Cr);
+  FUZZ_CHECK(ReadWholeFile(inputPath) == bytes, "the input file was changed");
+  if (!automatic.accepted) return 0;  // the probe says no to this input
+
   static constexpr ConversionOptions kOptions[] = {
       {false, false}, {true, false}, {false, true}, {true, true}};
   static constexpr SaveType kLayouts[] = {SaveType::Alchemy, SaveType::Pdb, SaveType::Crystal};
   int optionIndex = 0;
-  bool firstAnswer = false;
-  bool first = true;
   for (const char separator : {'.', ','}) {
     Run reference;
     for (const SaveType layout : kLayouts) {
       const ConversionOptions options = kOptions[optionIndex++ % 4];
-      const Run run = ConvertOnce(*reader, inputPath, layout, options, separator, false);
-      const std::string where = Describe(layout, options, separator, false);
-      if (first) {
-        firstAnswer = run.accepted;
-        first = false;
-      }
-      FUZZ_CHECK(run.accepted == firstAnswer, "the probe changed its answer: " + where);
-      if (!run.accepted) return 0;  // the probe says no to this input
+      const Run run = ConvertOnce(*reader, inputPath, layout, options, separator, LineEnds::Auto);
+      const std::string where = Describe(layout, options, separator, LineEnds::Auto);
+      FUZZ_CHECK(run.accepted, "the probe changed its answer: " + where);
       if (layout == SaveType::Alchemy) {
         reference = run;
         continue;
@@ -107,7 +120,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       FUZZ_CHECK(run.steps == reference.steps, "the steps depend on the layout: " + where);
     }
   }
-  ConvertOnce(*reader, inputPath, SaveType::Pdb, {}, '.', true);
   FUZZ_CHECK(ReadWholeFile(inputPath) == bytes, "the input file was changed");
   return 0;
 }

@@ -1,6 +1,7 @@
 // The probes in the order the driver asks them: the first that says yes wins. The
-// output-listing probe comes last because it may read the whole file and leaves the
-// input at its end when it says no.
+// output-listing probe may read the whole file and leaves the input at its end when
+// it says no. The standard PDB probe, the newest, comes after it, so that no file an
+// earlier probe takes changes kind.
 #include <array>
 
 #include "engine/reader_contract.h"
@@ -9,16 +10,18 @@
 #include "readers/input_reader.h"
 #include "readers/output_reader.h"
 #include "readers/pdb_reader.h"
+#include "readers/standard_pdb_reader.h"
 
 namespace torix {
 
 std::span<const ReaderEntry> ReaderTable() {
-  static constexpr std::array<ReaderEntry, 5> kTable = {{
+  static constexpr std::array<ReaderEntry, 6> kTable = {{
       {InputKind::Pdb, IsPdbFile, ConvertPdb},
       {InputKind::Alchemy, IsAlchemyFile, ConvertAlchemy},
       {InputKind::Crystal, IsCrystalFile, ConvertCrystal},
       {InputKind::Input, IsInputFile, ConvertInput},
       {InputKind::Output, IsOutputFile, ConvertOutput},
+      {InputKind::StandardPdb, IsStandardPdbFile, ConvertStandardPdb},
   }};
   return kTable;
 }

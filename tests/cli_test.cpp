@@ -105,14 +105,70 @@ TEST(Cli, ExitStatusesForEachOutcome) {
   EXPECT_EQ(test::ReadFile(pdb), kPdb);  // never touched
 }
 
-TEST(Cli, UnknownInputLeavesTheOutputEmptyAndHintsAtLfLineEnds) {
+TEST(Cli, UnknownInputLeavesTheOutputEmpty) {
   test::ScratchDir dir;
-  const auto in = dir.Write("lf.pdb", "HEADER x\nCOMPND    LF\n");
+  const auto in = dir.Write("lf.txt", "just\ntext\n");
   const auto out = dir.Write("out", "old");
   const CliRun run = RunConvert(dir, "'" + in + "' '" + out + "'");
   EXPECT_EQ(run.status, 3);
   EXPECT_EQ(test::ReadFile(out), "");
-  EXPECT_NE(run.err.find("reads as one single line; use --lf"), std::string::npos) << run.err;
+  EXPECT_EQ(run.err, "torixcraft-convert: '" + in +
+                         "' is not a PDB, Alchemy, TORIX crystal, TORIX input or TORIX output "
+                         "file; '" +
+                         out + "' was left empty\n");
+}
+
+// Lines end as the file's first line end says; --line-ends cr and any (or --lf) force
+// a rule. Under cr, a file with LF but no CR reads as one line, and a note says so
+// whatever the outcome.
+TEST(Cli, LineEndsFollowTheFileUnlessARuleIsGiven) {
+  test::ScratchDir dir;
+  const std::string lfPdb =
+      dir.Write("lf.pdb",
+                "COMPND    LF\n"
+                "ATOM      1 C    MOL     1       1.500   2.000   3.000  1.00  0.00\n");
+  const std::string lfText = dir.Write("lf.txt", "just\ntext\n");
+  const std::string crLfPdb = dir.Write("crlf.pdb", kPdb);
+  const std::string out = dir.File("out.crs");
+  const std::string note = "' has LF line ends but no CR, so --line-ends cr reads it as one";
+  struct Case {
+    std::string args;
+    int status;
+    std::string out;
+    bool noted;
+  } cases[] = {
+      {"'" + lfPdb + "'", 0, "Converted 1 atoms to TORIX format.\n", false},
+      {"--line-ends auto '" + lfPdb + "'", 0, "Converted 1 atoms to TORIX format.\n", false},
+      {"--line-ends any '" + lfPdb + "'", 0, "Converted 1 atoms to TORIX format.\n", false},
+      {"--lf '" + lfPdb + "'", 0, "Converted 1 atoms to TORIX format.\n", false},
+      {"--line-ends cr '" + lfPdb + "'", 0, "Converted 0 atoms to TORIX format.\n", true},
+      {"--line-ends cr -q '" + lfPdb + "'", 0, "", true},
+      {"--lf --line-ends cr '" + lfPdb + "'", 0, "Converted 0 atoms to TORIX format.\n", true},
+      {"--line-ends cr '" + lfText + "'", 3, "", true},
+      {"--line-ends cr '" + crLfPdb + "'", 0, "Converted 2 atoms to TORIX format.\n", false},
+      {"'" + lfText + "'", 3, "", false},
+  };
+  for (const auto& c : cases) {
+    const CliRun run = RunConvert(dir, "-t crystal " + c.args + " '" + out + "'");
+    EXPECT_EQ(run.status, c.status) << c.args << "\n" << run.err;
+    EXPECT_EQ(run.out, c.out) << c.args;
+    EXPECT_EQ(run.err.find(note) != std::string::npos, c.noted) << c.args << "\n" << run.err;
+  }
+  const CliRun identified = RunConvert(dir, "--line-ends cr --identify '" + lfPdb + "'");
+  EXPECT_EQ(identified.out, "PDB\n");
+  EXPECT_NE(identified.err.find(note), std::string::npos) << identified.err;
+  // A file of CR LF lines whose line 1 holds a lone LF: by default that LF ends line 1;
+  // --line-ends cr reads it as it always was, the LF part of the title.
+  const std::string lfInLineOne = dir.Write("lf1.pdb", "COMPND    A\nB\r\n" + kPdb.substr(15));
+  const std::string alc = dir.File("out.alc");
+  EXPECT_EQ(RunConvert(dir, "-t alchemy '" + lfInLineOne + "' '" + alc + "'").status, 0);
+  EXPECT_TRUE(test::ReadFile(alc).starts_with("    2 ATOMS,     0 BONDS,     0 CHARGES,  A\r\n"));
+  const CliRun asBefore =
+      RunConvert(dir, "-t alchemy --line-ends cr '" + lfInLineOne + "' '" + alc + "'");
+  EXPECT_EQ(asBefore.status, 0);
+  EXPECT_EQ(asBefore.err, "");  // the file holds CRs: no note
+  EXPECT_TRUE(
+      test::ReadFile(alc).starts_with("    2 ATOMS,     0 BONDS,     0 CHARGES,  A\nB\r\n"));
 }
 
 TEST(Cli, IdentifyNamesTheKindAndWritesNothing) {
@@ -126,9 +182,14 @@ TEST(Cli, IdentifyNamesTheKindAndWritesNothing) {
   const CliRun missing = RunConvert(dir, "--identify '" + dir.File("missing") + "'");
   EXPECT_EQ(missing.status, 1);
   EXPECT_NE(missing.err.find("File not found"), std::string::npos);
-  const CliRun lf =
-      RunConvert(dir, "--lf --identify '" + dir.Write("lf.pdb", "HEADER\nCOMPND\n") + "'");
-  EXPECT_EQ(lf.out, "unknown\n");  // line 1 is HEADER once LF ends lines
+  // Line 1 is HEADER once LF ends lines: a standard PDB file, by default as with --lf;
+  // under cr the file is one line, and HEADER is followed by an LF byte.
+  const std::string headerFirst = dir.Write("lf.pdb", "HEADER\nCOMPND\n");
+  EXPECT_EQ(RunConvert(dir, "--identify '" + headerFirst + "'").out, "PDB\n");
+  EXPECT_EQ(RunConvert(dir, "--lf --identify '" + headerFirst + "'").out, "PDB\n");
+  const CliRun asOneLine = RunConvert(dir, "--line-ends cr --identify '" + headerFirst + "'");
+  EXPECT_EQ(asOneLine.out, "unknown\n");
+  EXPECT_EQ(asOneLine.status, 3);
 }
 
 TEST(Cli, HelpAndVersion) {
@@ -150,12 +211,36 @@ TEST(CliOptions, ParsesEveryOption) {
   EXPECT_EQ(options->saveType, SaveType::Alchemy);
   EXPECT_TRUE(options->conversion.MirrorZ);
   EXPECT_TRUE(options->conversion.TransposeXY);
-  EXPECT_TRUE(options->lfEndsLine);
+  EXPECT_EQ(options->lineEnds, LineEnds::Any);
   EXPECT_EQ(options->decimalSeparator, ',');
   EXPECT_EQ(options->input, "-in");  // after "--" a leading dash is a file name
   EXPECT_EQ(options->output, "out");
   EXPECT_FALSE(cli::ParseOptions({"a", "b", "c"}, error));
   EXPECT_FALSE(cli::ParseOptions({"--identify", "a", "b"}, error));
+}
+
+TEST(CliOptions, LineEndsTakeAutoCrOrAnyAndTheLastOneWins) {
+  const std::pair<std::vector<std::string>, LineEnds> cases[] = {
+      {{"in", "out"}, LineEnds::Auto},
+      {{"--line-ends", "auto", "in", "out"}, LineEnds::Auto},
+      {{"--line-ends", "cr", "in", "out"}, LineEnds::Cr},
+      {{"--line-ends", "any", "in", "out"}, LineEnds::Any},
+      {{"--lf", "in", "out"}, LineEnds::Any},
+      {{"--lf", "--line-ends", "cr", "in", "out"}, LineEnds::Cr},
+      {{"--line-ends", "cr", "--lf", "in", "out"}, LineEnds::Any},
+  };
+  for (const auto& [args, rule] : cases) {
+    std::string error;
+    const auto options = cli::ParseOptions(args, error);
+    ASSERT_TRUE(options) << error;
+    EXPECT_EQ(options->lineEnds, rule) << args[0] << " " << args[1];
+  }
+  std::string error;
+  EXPECT_FALSE(cli::ParseOptions({"--line-ends", "lf", "in", "out"}, error));
+  EXPECT_EQ(error, "unknown line-end rule 'lf' (use auto, cr or any)");
+  EXPECT_FALSE(cli::ParseOptions({"in", "out", "--line-ends"}, error));
+  EXPECT_EQ(error, "option --line-ends needs a value");
+  EXPECT_FALSE(cli::ParseOptions({"--line-ends", "CR", "in", "out"}, error));
 }
 
 }  // namespace

@@ -211,14 +211,22 @@ TEST_F(PdbReaderTest, UnderACommaSeparatorPointNumbersDoNotConvert) {
             test::CrLfLines({"    1", "   1,500    -2,250     0,125   C ", "    0,000   0,000"}));
 }
 
-TEST_F(PdbReaderTest, AnLfOnlyFileIsOneLineAndItsTitleRunsToTheEnd) {
+// Under the CR rule an LF-only file is one line; by default its first line end, an LF,
+// makes every LF end a line, as --lf does.
+TEST_F(PdbReaderTest, AnLfOnlyFileIsOneLineOnlyUnderTheCrRule) {
   const std::string bytes = "COMPND    X\n" + Atom(1, "C", "1", "1", "1") + "\n";
-  const auto outcome = ConvertBytes(bytes, SaveType::Alchemy);
+  converter.lineEnds = LineEnds::Cr;
+  auto outcome = ConvertBytes(bytes, SaveType::Alchemy);
   EXPECT_EQ(outcome.kind, InputKind::Pdb);
   EXPECT_EQ(outcome.atomCount, 0);
   EXPECT_EQ(Output(), "    0 ATOMS,     0 BONDS,     0 CHARGES, " + bytes.substr(9) + "\r\n\r\n");
-  converter.lfEndsLine = true;
-  EXPECT_EQ(ConvertBytes(bytes, SaveType::Alchemy).atomCount, 1);
+  for (const LineEnds rule : {LineEnds::Auto, LineEnds::Any}) {
+    converter.lineEnds = rule;
+    outcome = ConvertBytes(bytes, SaveType::Alchemy);
+    EXPECT_EQ(outcome.atomCount, 1);
+    EXPECT_EQ(Output(), test::CrLfLines({"    1 ATOMS,     0 BONDS,     0 CHARGES,  X",
+                                         "    1 C       1.0000   1.0000   1.0000     0.0000", ""}));
+  }
 }
 
 TEST_F(PdbReaderTest, OwnPdbOutputReadsBackWithTheSameAtoms) {

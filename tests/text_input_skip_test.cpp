@@ -1,7 +1,8 @@
 // SkipLines counts whole blocks at once where it can. Skipping n lines must leave the
 // input exactly where reading n lines one by one leaves it: the same next line and the
 // same line number, however the lines fall across blocks (a CR LF split between two
-// blocks, a line longer than a block, no line end at the end, a Ctrl-Z).
+// blocks, a line longer than a block, no line end at the end, a Ctrl-Z), under each
+// line-end rule, Auto included (which must first decide on line 1).
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -29,9 +30,23 @@ std::string RandomText(std::mt19937_64& rng, int lines) {
   return text;
 }
 
-void ExpectSkipMatchesReading(const std::string& path, bool lfEndsLine, std::int64_t n,
+// Lines of random lengths ending mostly in a lone LF, sometimes in CR LF or a lone CR;
+// the first in a lone LF, so that Auto takes the Any rule.
+std::string RandomLfText(std::mt19937_64& rng, int lines) {
+  std::string text;
+  for (int i = 0; i < lines; ++i) {
+    const int length =
+        rng() % 50 == 0 ? 70000 + static_cast<int>(rng() % 70000) : static_cast<int>(rng() % 90);
+    for (int k = 0; k < length; ++k) text += static_cast<char>('a' + rng() % 26);
+    const auto end = rng() % 8;
+    text += i == 0 || end > 1 ? "\n" : end == 1 ? "\r\n" : "\r";
+  }
+  return text;
+}
+
+void ExpectSkipMatchesReading(const std::string& path, LineEnds lineEnds, std::int64_t n,
                               const std::string& what) {
-  TextInput skipped(path, lfEndsLine), read(path, lfEndsLine);
+  TextInput skipped(path, lineEnds), read(path, lineEnds);
   skipped.Rewind();
   read.Rewind();
   skipped.SkipLines(n);
@@ -59,6 +74,9 @@ TEST(TextInputSkip, SkippingMatchesReadingLineByLine) {
   std::string split(65535, 'x');
   split += "\r\nnext\r\n";
   files.push_back({"CR LF split across blocks", split + RandomText(rng, 2000)});
+  files.push_back({"LF first", RandomLfText(rng, 6000)});
+  files.push_back({"LF first, Ctrl-Z in the middle",
+                   RandomLfText(rng, 3000) + '\x1a' + RandomLfText(rng, 100)});
 
   for (const File& file : files) {
     const std::string path = dir.Write("in", file.bytes);
@@ -74,9 +92,9 @@ TEST(TextInputSkip, SkippingMatchesReadingLineByLine) {
     std::vector<std::int64_t> counts = {0, 1, 2, lines - 1, lines, lines + 1, lines + 1000};
     for (int i = 0; i < 40; ++i) counts.push_back(static_cast<std::int64_t>(rng() % (lines + 1)));
     for (const std::int64_t n : counts) {
-      for (const bool lf : {false, true}) {
-        ExpectSkipMatchesReading(path, lf, n, file.name + (lf ? ", LF ends lines" : ""));
-      }
+      ExpectSkipMatchesReading(path, LineEnds::Cr, n, file.name + ", rule Cr");
+      ExpectSkipMatchesReading(path, LineEnds::Any, n, file.name + ", rule Any");
+      ExpectSkipMatchesReading(path, LineEnds::Auto, n, file.name + ", rule Auto");
     }
   }
 }
@@ -85,18 +103,46 @@ TEST(TextInputSkip, SkippingMatchesReadingLineByLine) {
 TEST(TextInputSkip, SkipsContinueFromWhereTheInputStands) {
   test::ScratchDir dir;
   std::mt19937_64 rng(7);
-  const std::string path = dir.Write("in", RandomText(rng, 5000));
-  TextInput skipped(path), read(path);
-  skipped.Rewind();
-  read.Rewind();
-  for (const std::int64_t n : {3, 1700, 1, 2500, 10}) {
-    skipped.ReadLine();
-    read.ReadLine();
-    skipped.SkipLines(n);
-    for (std::int64_t i = 0; i < n; ++i) read.ReadLine();
-    ASSERT_EQ(skipped.LineNumber(), read.LineNumber());
-    const std::string next(read.ReadLine());
-    ASSERT_EQ(std::string(skipped.ReadLine()), next) << "after skipping " << n;
+  for (const std::string& text : {RandomText(rng, 5000), RandomLfText(rng, 5000)}) {
+    const std::string path = dir.Write("in", text);
+    TextInput skipped(path), read(path);
+    skipped.Rewind();
+    read.Rewind();
+    for (const std::int64_t n : {3, 1700, 1, 2500, 10}) {
+      skipped.ReadLine();
+      read.ReadLine();
+      skipped.SkipLines(n);
+      for (std::int64_t i = 0; i < n; ++i) read.ReadLine();
+      ASSERT_EQ(skipped.LineNumber(), read.LineNumber());
+      const std::string next(read.ReadLine());
+      ASSERT_EQ(std::string(skipped.ReadLine()), next) << "after skipping " << n;
+    }
+  }
+}
+
+// Auto must read a file exactly as the rule of its first line end does, line by line.
+TEST(TextInputSkip, AutoReadsAsTheRuleOfTheFirstLineEnd) {
+  test::ScratchDir dir;
+  std::mt19937_64 rng(9);
+  std::string crFirst = "A\r\n" + RandomText(rng, 3000);
+  std::string lfFirst = RandomLfText(rng, 3000);
+  const std::pair<std::string, LineEnds> files[] = {
+      {crFirst, LineEnds::Cr},
+      {lfFirst, LineEnds::Any},
+      {crFirst.substr(0, 200000) + '\x1a' + lfFirst, LineEnds::Cr},
+  };
+  for (const auto& [bytes, rule] : files) {
+    const std::string path = dir.Write("in", bytes);
+    TextInput automatic(path), byRule(path, rule);
+    automatic.Rewind();
+    byRule.Rewind();
+    while (!byRule.AtEnd()) {
+      ASSERT_FALSE(automatic.AtEnd());
+      const std::string expected(byRule.ReadLine());
+      ASSERT_EQ(std::string(automatic.ReadLine()), expected) << "line " << byRule.LineNumber();
+    }
+    EXPECT_TRUE(automatic.AtEnd());
+    EXPECT_EQ(automatic.Rule(), rule);
   }
 }
 

@@ -1,0 +1,146 @@
+// Standard PDB input, as read here:
+//
+//   line 1      columns 1-6 hold one of the record names of kLineOneRecords,
+//               left-aligned: a shorter name is followed by blanks up to column 6,
+//               a six-character one by a blank; either may end the line. HETATM may be
+//               followed by anything, as its serial number begins in column 7.
+//   TITLE       text = columns 11-80, trimmed; Title = the texts of all TITLE records
+//               joined by one blank (empty texts left out), or, when that is empty,
+//               line 1 from column 10 to the end, untrimmed (as the COMPND reader takes it)
+//   CRYST1      CellA = columns 8-15, CellB = columns 17-24 (the last CRYST1 wins)
+//   ATOM/HETATM X = 31-38, Y = 39-46, Z = 47-54; Symbol = columns 77-78 when they hold
+//               anything but blanks, else columns 13-14 (both untrimmed); kept only
+//               when column 17 (alternate location) is blank, "A" or "1", or absent
+//   ENDMDL      ends the reading: title, cell and atoms come from the first model only
+//
+// Every other line is ignored. Record names are matched at column 1, case-sensitively;
+// as in the COMPND reader, any line that begins with "ATOM" or "HETATM" is an atom
+// record, and line 1 may be one. A first pass gathers title, cell and count, so that
+// the header can be written before the atoms of the second pass.
+#include "readers/standard_pdb_reader.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "engine/conversion.h"
+
+namespace torix {
+namespace {
+
+constexpr std::size_t kRecordNameWidth = 6;
+
+constexpr std::array<std::string_view, 26> kLineOneRecords = {
+    "HEADER", "OBSLTE", "TITLE",  "SPLIT",  "CAVEAT", "SOURCE", "KEYWDS", "EXPDTA", "NUMMDL",
+    "MDLTYP", "AUTHOR", "REVDAT", "SPRSDE", "JRNL",   "REMARK", "DBREF",  "SEQRES", "HET",
+    "HETNAM", "FORMUL", "CRYST1", "ORIGX1", "SCALE1", "MODEL",  "ATOM",   "HETATM"};
+
+// True when the line begins with `name` and only blanks follow it up to column `last`
+// (or the line ends before).
+bool NameThenBlanks(std::string_view line, std::string_view name, std::size_t last) {
+  if (!line.starts_with(name)) return false;
+  for (std::size_t i = name.size(); i < last && i < line.size(); ++i) {
+    if (line[i] != ' ') return false;
+  }
+  return true;
+}
+
+bool BeginsWithLineOneRecord(std::string_view line) {
+  for (const std::string_view name : kLineOneRecords) {
+    if (name == "HETATM") {
+      if (line.starts_with(name)) return true;
+    } else if (NameThenBlanks(line, name, std::max(name.size() + 1, kRecordNameWidth))) {
+      return true;
+    }
+  }
+  return false;
+}
+
+bool IsAtomRecord(std::string_view line) {
+  return line.starts_with("ATOM") || line.starts_with("HETATM");
+}
+
+bool IsTitleRecord(std::string_view line) { return NameThenBlanks(line, "TITLE", 6); }
+
+bool EndsFirstModel(std::string_view line) { return line.starts_with("ENDMDL"); }
+
+// Alternate locations other than the first are left out.
+bool IsKeptLocation(const Line& line) {
+  const std::string_view location = line.Field(17, 17);
+  return location.empty() || location == " " || location == "A" || location == "1";
+}
+
+std::string_view SymbolOf(const Line& line) {
+  const std::string_view element = line.Field(77, 78);
+  if (element.find_first_not_of(' ') != std::string_view::npos) return element;
+  return line.Field(13, 14);
+}
+
+void AppendTitleText(std::string& title, std::string_view text) {
+  text = Trim(text);
+  if (text.empty()) return;
+  if (!title.empty()) title += ' ';
+  title += text;
+}
+
+}  // namespace
+
+bool IsStandardPdbFile(TextInput& input) {
+  input.Rewind();
+  const bool yes = BeginsWithLineOneRecord(input.ReadLine());
+  input.Rewind();
+  return yes;
+}
+
+std::int32_t ConvertStandardPdb(Conversion& c) {
+  return RunReader(c, [&]() -> std::int32_t {
+    std::string Title;
+    std::string lineOneTitle;
+    double CellA = 0, CellB = 0;
+    std::int32_t AtomCount = 0;
+    while (!c.input.AtEnd()) {
+      const Line line = c.ReadLine();
+      const std::string_view text = line.Text();
+      if (line.Number() == 1) lineOneTitle = line.Field(10, kLineEnd);
+      if (IsAtomRecord(text)) {
+        if (!IsKeptLocation(line)) continue;
+        if (AtomCount == INT32_MAX)
+          line.Fail(1, 6, line.Field(1, 6), "is one atom record too many");
+        ++AtomCount;
+      } else if (text.starts_with("CRYST1")) {
+        CellA = line.Real(8, 15);
+        CellB = line.Real(17, 24);
+      } else if (IsTitleRecord(text)) {
+        AppendTitleText(Title, line.Field(11, 80));
+      } else if (EndsFirstModel(text)) {
+        break;
+      }
+    }
+    if (Title.empty()) Title = std::move(lineOneTitle);
+    c.WriteHeader(AtomCount, 0, CellA, CellB, Title);
+
+    c.input.Rewind();
+    c.StartProgress(AtomCount);
+    std::int32_t Serial = 0;
+    while (!c.input.AtEnd()) {
+      const Line line = c.ReadLine();
+      if (!IsAtomRecord(line.Text())) {
+        if (EndsFirstModel(line.Text())) break;
+        continue;
+      }
+      if (!IsKeptLocation(line)) continue;
+      ++Serial;
+      c.progress.Step();
+      const double X = line.Real(31, 38);
+      const double Y = line.Real(39, 46);
+      const double Z = line.Real(47, 54);
+      c.WriteAtom(SymbolOf(line), X, Y, Z, Serial, 0);
+    }
+    c.WriteTrailer(AtomCount, CellA, CellB);
+    return AtomCount;
+  });
+}
+
+}  // namespace torix
