@@ -4,10 +4,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 
 #include "cli/options.h"
+#include "tests/reader_test_support.h"
 #include "tests/test_support.h"
 
 namespace torix {
@@ -256,6 +259,90 @@ TEST(Cli, AFailureWhileClosingFollowsTheStatusLine) {
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, "Converted 2 atoms to PDB format.\n");
   EXPECT_EQ(run.err, "torixcraft-convert: Disk full: /dev/full\n");
+}
+
+}  // namespace
+}  // namespace torix
+
+namespace torix {
+namespace {
+
+struct XyzAtom {
+  std::string element;
+  double x, y, z;
+};
+
+// The atoms of an XYZ file: count, comment, then element and x, y, z per line.
+std::vector<XyzAtom> ReadXyz(const std::string& path) {
+  std::istringstream in(test::ReadFile(path));
+  std::size_t count = 0;
+  in >> count;
+  std::string comment;
+  std::getline(in, comment);
+  std::getline(in, comment);
+  std::vector<XyzAtom> atoms(count);
+  for (XyzAtom& atom : atoms) in >> atom.element >> atom.x >> atom.y >> atom.z;
+  return atoms;
+}
+
+std::string LettersInUpperCase(std::string_view text) {
+  std::string letters;
+  for (const char c : text) {
+    if (std::isalpha(static_cast<unsigned char>(c))) {
+      letters += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+  }
+  return letters;
+}
+
+// Files as Open Babel writes them on Linux (COMPND first, LF line ends), made from a
+// molecule of ours, and a PDB entry that begins with HEADER, convert by default to
+// the right atoms, and --identify names them.
+TEST(Cli, FilesWrittenOnLinuxConvertWithoutAnyOption) {
+  test::ScratchDir dir;
+  const auto molecule = ReadXyz(test::DataPath("bromoethyl_trichlorosilane.xyz"));
+  ASSERT_EQ(molecule.size(), 12u);
+  for (const char* name : {"obabel_written.pdb", "obabel_written.alc"}) {
+    const std::string in = test::DataPath(name);
+    ASSERT_EQ(test::ReadFile(in).find('\r'), std::string::npos) << name;
+    const std::string out = dir.File("out.crs");
+    const CliRun run = RunConvert(dir, "-d . -t crystal '" + in + "' '" + out + "'");
+    EXPECT_EQ(run.status, 0) << name << "\n" << run.err;
+    EXPECT_EQ(run.out, "Converted 12 atoms to TORIX format.\n") << name;
+    const auto lines = test::SplitCrLf(test::ReadFile(out));
+    ASSERT_EQ(lines.size(), 14u) << name;
+    for (std::size_t i = 0; i < molecule.size(); ++i) {
+      std::istringstream atom(lines[i + 1]);
+      double x, y, z;
+      std::string symbol;
+      atom >> x >> y >> z >> symbol;
+      // PDB gives 3 decimals rounded, our Alchemy reader 3 of Open Babel's 4, cut.
+      EXPECT_NEAR(x, molecule[i].x, 0.0011) << name << ", atom " << i + 1;
+      EXPECT_NEAR(y, molecule[i].y, 0.0011) << name << ", atom " << i + 1;
+      EXPECT_NEAR(z, molecule[i].z, 0.0011) << name << ", atom " << i + 1;
+      // Open Babel's Alchemy types add digits to the element ("C3").
+      EXPECT_EQ(LettersInUpperCase(symbol), LettersInUpperCase(molecule[i].element))
+          << name << ", atom " << i + 1;
+    }
+  }
+  struct Identified {
+    const char* name;
+    const char* kind;
+  } kinds[] = {{"obabel_written.pdb", "PDB\n"},
+               {"obabel_written.alc", "Alchemy\n"},
+               {"standard_entry.pdb", "PDB\n"}};
+  for (const auto& k : kinds) {
+    const CliRun run = RunConvert(dir, "--identify '" + test::DataPath(k.name) + "'");
+    EXPECT_EQ(run.status, 0) << k.name;
+    EXPECT_EQ(run.out, k.kind) << k.name;
+  }
+  const CliRun entry = RunConvert(
+      dir, "-d . '" + test::DataPath("standard_entry.pdb") + "' '" + dir.File("entry.pdb") + "'");
+  EXPECT_EQ(entry.status, 0) << entry.err;
+  EXPECT_EQ(entry.out, "Converted 8 atoms to PDB format.\n");
+  EXPECT_TRUE(test::ReadFile(dir.File("entry.pdb"))
+                  .starts_with("COMPND    A MADE-UP ZINC SITE WITH ALTERNATE CONFORMATIONS, IN "
+                               "TWO MODELS\r\nCRYST1   12.500   14.250 "));
 }
 
 }  // namespace

@@ -73,6 +73,45 @@ TEST_F(DriverTest, UnknownInputLeavesAnEmptyOutputAndReportsZero) {
   EXPECT_EQ(test::ReadFile(out), "");
 }
 
+// Every kind reads the same whatever its line ends, as the first line end decides:
+// each example with its CR LF line ends turned into lone LFs or lone CRs converts to
+// the same bytes, and its LF copy reads as one line under the CR rule alone.
+TEST_F(DriverTest, EveryKindReadsTheSameWhateverItsLineEnds) {
+  for (const char* name : {"silica.pdb", "quartz.alc", "rocksalt.crs", "model.in", "run.out"}) {
+    const std::string original = test::ReadFile(test::ExamplePath(name));
+    std::string lf, cr;
+    for (std::size_t i = 0; i < original.size(); ++i) {
+      if (original.compare(i, 2, "\r\n") == 0) {
+        lf += '\n';
+        cr += '\r';
+        ++i;
+      } else {
+        lf += original[i];
+        cr += original[i];
+      }
+    }
+    ASSERT_EQ(lf.find('\r'), std::string::npos) << name;
+    for (const SaveType type : {SaveType::Alchemy, SaveType::Pdb, SaveType::Crystal}) {
+      converter.lineEnds = LineEnds::Auto;
+      const auto expected = Convert(test::ExamplePath(name), dir.File("expected"), type);
+      ASSERT_GT(expected.atomCount, 0) << name;
+      for (const auto& [what, bytes] : {std::pair{"LF", lf}, std::pair{"CR", cr}}) {
+        const auto outcome = Convert(dir.Write("in", bytes), dir.File("out"), type);
+        EXPECT_EQ(outcome.kind, expected.kind) << name << ", " << what;
+        EXPECT_EQ(outcome.atomCount, expected.atomCount) << name << ", " << what;
+        EXPECT_TRUE(
+            test::SameBytes(test::ReadFile(dir.File("expected")), test::ReadFile(dir.File("out"))))
+            << name << ", " << what;
+      }
+      converter.lineEnds = LineEnds::Any;
+      EXPECT_EQ(Convert(dir.Write("in", lf), dir.File("out"), type).atomCount, expected.atomCount)
+          << name;
+      converter.lineEnds = LineEnds::Cr;
+      EXPECT_EQ(Convert(dir.Write("in", lf), dir.File("out"), type).atomCount, 0) << name;
+    }
+  }
+}
+
 TEST_F(DriverTest, ConvertingTwiceOverwritesTheFirstResult) {
   const auto in = dir.Write("in.pdb", kSmallPdb);
   const auto out = dir.File("out");

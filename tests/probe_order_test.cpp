@@ -1,5 +1,6 @@
 // A file that two probes would accept goes to the one the driver asks first:
-// PDB, Alchemy, TORIX crystal, TORIX input file, TORIX output listing.
+// PDB (COMPND first), Alchemy, TORIX crystal, TORIX input file, TORIX output listing,
+// then PDB beginning with another standard record.
 #include <gtest/gtest.h>
 
 #include "tests/reader_test_support.h"
@@ -29,10 +30,15 @@ TEST_F(ProbeOrderTest, TheEarlierProbeWins) {
        InputKind::Crystal},
       {"input file over output listing", {"3", "Angle Element 1"}, InputKind::Input},
       {"output listing alone", {"run", "Angle Element 1"}, InputKind::Output},
+      {"Alchemy over standard PDB", {"REMARK    3 ATOMS, 0 BONDS, 0 CHARGES"}, InputKind::Alchemy},
+      {"crystal over standard PDB", {"HEADER", "", "0 0 0 0 0 0 0 0"}, InputKind::Crystal},
+      {"output listing over standard PDB", {"REMARK", "Angle Element 1"}, InputKind::Output},
+      {"standard PDB alone", {"HEADER    X", "ATOM"}, InputKind::StandardPdb},
       {"none", {"just text", "more text"}, InputKind::Unknown},
   };
   for (const auto& c : cases) {
     const auto run = Convert(CrLfLines(c.lines));
+    EXPECT_EQ(static_cast<int>(run.kind), static_cast<int>(c.kind)) << c.name;
     EXPECT_EQ(KindName(run.kind), KindName(c.kind)) << c.name;
     EXPECT_EQ(KindName(converter.Identify(dir.Write("identified", CrLfLines(c.lines)))),
               KindName(c.kind))

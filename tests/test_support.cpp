@@ -79,6 +79,9 @@ std::string CrLfLines(const std::vector<std::string>& lines) {
 std::string ExamplePath(const std::string& name) {
   return std::string(TORIXCRAFT_EXAMPLES) + "/" + name;
 }
+std::string DataPath(const std::string& name) {
+  return std::string(TORIXCRAFT_TEST_DATA) + "/" + name;
+}
 std::int64_t DifferentialScale() {
   const char* text = std::getenv("TORIXCRAFT_DIFFERENTIAL_SCALE");
   const long long scale = text ? std::atoll(text) : 1;

@@ -67,6 +67,8 @@ class RecordingProgress final : public ConversionProgress {
 };
 
 std::string ExamplePath(const std::string& name);
+// A fixture of tests/data.
+std::string DataPath(const std::string& name);
 // How many times longer the differential tests run: TORIXCRAFT_DIFFERENTIAL_SCALE, 1 by
 // default.
 std::int64_t DifferentialScale();
