@@ -10,6 +10,11 @@ tool then reads the PDB and Alchemy outputs and must find the same atoms:
   gemmi   count, elements and coordinates of the PDB layout
   obabel  count and coordinates of both layouts (it guesses elements from atom names)
 
+With --molecule XYZ the direction turns: the tool (obabel) writes that molecule as
+PDB and as Alchemy, in its own layouts with LF line ends, and torixcraft-convert, with
+no option, must read both to the molecule's atoms: count, coordinates and elements
+(of an Alchemy atom type such as "C3", its letters).
+
 Exits 77 when the tool is not installed, so that ctest reports the test as skipped.
 """
 import argparse
@@ -100,6 +105,44 @@ def read_with_obabel(path, layout, scratch):
 
 READERS = {"rasmol": read_with_rasmol, "gemmi": read_with_gemmi, "obabel": read_with_obabel}
 
+# The layouts another program writes a molecule in, for torixcraft-convert to read.
+WRITERS = {"obabel": {"pdb": ["-opdb"], "alchemy": ["-oalc"]}}
+
+
+def letters(symbol):
+    """The element a symbol or atom type names: its letters ("C3" is C)."""
+    return "".join(c for c in symbol if c.isalpha()).capitalize()
+
+
+def check_written_by(tool, convert, molecule, scratch):
+    """The tool writes the molecule in each layout; we must read the right atoms."""
+    with open(molecule) as f:
+        expected = parse_xyz(f.read())
+    failures = 0
+    for layout, options in WRITERS[tool].items():
+        written = os.path.join(scratch, f"written-by-{tool}.{layout}")
+        crystal = written + ".crs"
+        try:
+            run([TOOL_PROGRAMS[tool], "-ixyz", molecule, *options, "-O", written])
+            with open(written, "rb") as f:
+                if b"\r" in f.read():
+                    raise Mismatch(f"{tool} wrote CR bytes into {written}")
+            run([convert, "--quiet", "-d", ".", "-t", "crystal", written, crystal])
+            found = read_crystal_layout(crystal)
+            if len(found) != len(expected):
+                raise Mismatch(f"{len(found)} atoms read, {len(expected)} expected")
+            for serial, (want, got) in enumerate(zip(expected, found), 1):
+                if letters(got[0]) != letters(want[0]):
+                    raise Mismatch(f"atom {serial} is {got[0]}, expected {want[0]}")
+                for axis, a, b in zip("xyz", want[1:], got[1:]):
+                    if abs(a - b) > TOLERANCE:
+                        raise Mismatch(f"atom {serial} {axis} is {b}, expected {a}")
+            print(f"ok   {layout} written by {tool}: {len(found)} atoms")
+        except (Mismatch, subprocess.TimeoutExpired, ValueError, IndexError) as e:
+            failures += 1
+            print(f"FAIL {layout} written by {tool}: {e}")
+    return failures
+
 
 def compare(expected, found, what):
     if len(found) != len(expected):
@@ -116,12 +159,21 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--tool", choices=sorted(READERS), required=True)
     parser.add_argument("--convert", required=True, help="path of torixcraft-convert")
-    parser.add_argument("--examples", required=True, help="folder of the example files")
+    parser.add_argument("--examples", help="folder of the example files")
+    parser.add_argument("--molecule", help="an XYZ file for the tool to write in each layout")
     args = parser.parse_args()
+    if (args.examples is None) == (args.molecule is None):
+        parser.error("give either --examples or --molecule")
+    if args.molecule and args.tool not in WRITERS:
+        parser.error(f"--molecule needs a tool that writes: {', '.join(sorted(WRITERS))}")
 
     if shutil.which(TOOL_PROGRAMS[args.tool]) is None:
         print(f"{TOOL_PROGRAMS[args.tool]} is not installed; skipped")
         return SKIPPED
+
+    if args.molecule:
+        with tempfile.TemporaryDirectory(prefix="torixcraft-interop-") as scratch:
+            return 1 if check_written_by(args.tool, args.convert, args.molecule, scratch) else 0
 
     failures = 0
     with tempfile.TemporaryDirectory(prefix="torixcraft-interop-") as scratch:
