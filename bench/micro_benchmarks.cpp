@@ -47,38 +47,52 @@ std::string PdbLine(int serial, double x, double y, double z) {
   return line;
 }
 
-// A file of PDB atom lines ending in CR LF, written once per process.
+// A file of 10^5 PDB atom lines, each followed by `lineEnd`.
+std::string WritePdbFile(const char* name, std::string_view lineEnd) {
+  const auto file = std::filesystem::temp_directory_path() / name;
+  std::FILE* out = std::fopen(file.c_str(), "wb");
+  const auto values = Coordinates();
+  for (int i = 0; i < 100000; ++i) {
+    std::string line = PdbLine(i % 100000, values[i % kValues], values[(i + 1) % kValues],
+                               values[(i + 2) % kValues]);
+    line += lineEnd;
+    std::fwrite(line.data(), 1, line.size(), out);
+  }
+  std::fclose(out);
+  return file.string();
+}
+
 const std::string& PdbFile() {
-  static const std::string path = [] {
-    const auto file = std::filesystem::temp_directory_path() / "torixcraft-micro-bench.pdb";
-    std::FILE* out = std::fopen(file.c_str(), "wb");
-    const auto values = Coordinates();
-    for (int i = 0; i < 100000; ++i) {
-      const std::string line = PdbLine(i % 100000, values[i % kValues], values[(i + 1) % kValues],
-                                       values[(i + 2) % kValues]) +
-                               "\r\n";
-      std::fwrite(line.data(), 1, line.size(), out);
-    }
-    std::fclose(out);
-    return file.string();
-  }();
+  static const std::string path = WritePdbFile("torixcraft-micro-bench.pdb", "\r\n");
   return path;
 }
 
-void BM_ReadLines(benchmark::State& state) {
-  TextInput input(PdbFile());
+const std::string& LfPdbFile() {
+  static const std::string path = WritePdbFile("torixcraft-micro-bench-lf.pdb", "\n");
+  return path;
+}
+
+// Lines split by the default rule: CR LF lines (the CR rule, decided on line 1) and
+// LF lines (the any rule).
+void ReadLines(benchmark::State& state, const std::string& path, std::int64_t lineEndSize) {
+  TextInput input(path);
   std::int64_t bytes = 0;
   for (auto _ : state) {
     input.Rewind();
     while (!input.AtEnd()) {
       const std::string_view line = input.ReadLine();
       benchmark::DoNotOptimize(line.data());
-      bytes += static_cast<std::int64_t>(line.size()) + 2;
+      bytes += static_cast<std::int64_t>(line.size()) + lineEndSize;
     }
   }
   state.SetBytesProcessed(bytes);
 }
+
+void BM_ReadLines(benchmark::State& state) { ReadLines(state, PdbFile(), 2); }
 BENCHMARK(BM_ReadLines);
+
+void BM_ReadLinesLf(benchmark::State& state) { ReadLines(state, LfPdbFile(), 1); }
+BENCHMARK(BM_ReadLinesLf);
 
 void BM_CutFields(benchmark::State& state) {
   const std::string text = PdbLine(1, 1.5, -2.25, 300.125);
