@@ -97,13 +97,11 @@ bool IsStandardPdbFile(TextInput& input) {
 std::int32_t ConvertStandardPdb(Conversion& c) {
   return RunReader(c, [&]() -> std::int32_t {
     std::string Title;
-    std::string lineOneTitle;
     double CellA = 0, CellB = 0;
     std::int32_t AtomCount = 0;
     while (!c.input.AtEnd()) {
       const Line line = c.ReadLine();
       const std::string_view text = line.Text();
-      if (line.Number() == 1) lineOneTitle = line.Field(10, kLineEnd);
       if (IsAtomRecord(text)) {
         if (!IsKeptLocation(line)) continue;
         if (AtomCount == INT32_MAX)
@@ -118,10 +116,15 @@ std::int32_t ConvertStandardPdb(Conversion& c) {
         break;
       }
     }
-    if (Title.empty()) Title = std::move(lineOneTitle);
-    c.WriteHeader(AtomCount, 0, CellA, CellB, Title);
-
     c.input.Rewind();
+    if (Title.empty()) {
+      // No title text: line 1 from column 10, read again rather than kept all along.
+      c.WriteHeader(AtomCount, 0, CellA, CellB, c.ReadLine().Field(10, kLineEnd));
+      c.input.Rewind();
+    } else {
+      c.WriteHeader(AtomCount, 0, CellA, CellB, Title);
+    }
+
     c.StartProgress(AtomCount);
     std::int32_t Serial = 0;
     while (!c.input.AtEnd()) {
