@@ -17,6 +17,7 @@ const char* const kUsage =
     "  -d, --decimal-separator C    decimal separator of every number read or written\n"
     "                               (default: the locale's)\n"
     "      --lf                     also end a line at a lone LF (files written on POSIX)\n"
+    "      --pdb-elements           write the element in columns 77-78 of PDB atom lines\n"
     "      --identify INPUT         print the kind of INPUT and exit (3 if unknown)\n"
     "  -q, --quiet                  print nothing on success\n"
     "  -h, --help                   show this help\n"
@@ -24,7 +25,8 @@ const char* const kUsage =
     "\n"
     "Exit status: 0 converted; 1 I/O error; 2 usage error or nothing to do;\n"
     "3 input not recognised (the output is left empty); 4 conversion stopped at a bad\n"
-    "line (the output keeps what was written).\n";
+    "line (the output keeps what was written). Warnings (numbers wider than their\n"
+    "columns, more atoms than the layout takes) go to stderr and leave the status 0.\n";
 
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error) {
   Options options;
@@ -70,6 +72,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
       options.decimalSeparator = (*separator)[0];
     } else if (arg == "--lf") {
       options.lfEndsLine = true;
+    } else if (arg == "--pdb-elements") {
+      options.pdbElements = true;
     } else if (arg == "--identify") {
       options.identify = true;
     } else if (arg == "-q" || arg == "--quiet") {

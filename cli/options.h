@@ -14,6 +14,7 @@ struct Options {
   ConversionOptions conversion;
   std::optional<char> decimalSeparator;  // none: the locale's
   bool lfEndsLine = false;
+  bool pdbElements = false;  // element symbols in columns 77-78 of PDB atom lines
   bool quiet = false;
   bool identify = false;
   bool help = false;

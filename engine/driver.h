@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/conversion_state.h"
 #include "engine/reader_contract.h"
@@ -17,6 +18,10 @@ struct ConvertOutcome {
   InputKind kind = InputKind::Unknown;  // the kind whose probe said yes
   std::string stopReason;               // why the reader stopped; empty if it completed
   std::string statusText;               // "Converted 3 atoms to PDB format."
+  // What readers of the output will misread (numbers wider than their fields, counts
+  // past the layout's cap), one text per condition in the order to read them, without
+  // the program's name; empty when nothing is amiss.
+  std::vector<std::string> warnings;
 };
 
 class Converter {
@@ -25,6 +30,8 @@ class Converter {
   char decimalSeparator = '.';
   // Also end a line at a lone LF (off: only CR ends a line).
   bool lfEndsLine = false;
+  // PDB atom lines carry the element in columns 77-78 (off: they end at column 66).
+  bool pdbElementColumns = false;
   // Called once the output file exists, before the first probe opens the input; lets
   // tests change the file system at exactly that point.
   std::function<void()> afterOutputCreated;
