@@ -1,9 +1,9 @@
 // Fuzzes the whole driver: any bytes as the input file, converted by ConvertFile into
-// each layout, with the options, the separator and the line ends varied between the
-// three runs (each run allocates the files' large buffers anew, so runs are few). The
-// kind must be the one Identify names, finished must come once
-// with the result and its status text, an unrecognised input must leave an empty
-// output, the input must stay unchanged and no other file may appear.
+// each layout, with the options, the separator, the line ends and the PDB element
+// columns varied between the three runs (each run allocates the files' large buffers anew, so runs
+// are few). The kind must be the one Identify names, finished must come once with the result and
+// its status text, an unrecognised input must leave an empty output, the input must stay unchanged
+// and no other file may appear.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -18,12 +18,14 @@ using namespace torix;
 using namespace torix::fuzz;
 
 void ConvertOnce(const std::string& inputPath, SaveType layout, ConversionOptions options,
-                 char separator, bool lfEndsLine, InputKind expectedKind) {
-  const std::string where = Describe(layout, options, separator, lfEndsLine);
+                 char separator, bool lfEndsLine, InputKind expectedKind,
+                 bool pdbElementColumns = false) {
+  const std::string where = Describe(layout, options, separator, lfEndsLine, pdbElementColumns);
   const std::string outputPath = Scratch::Get().File("out");
   Converter converter;
   converter.decimalSeparator = separator;
   converter.lfEndsLine = lfEndsLine;
+  converter.pdbElementColumns = pdbElementColumns;
   CheckingProgress progress;
   const ConvertOutcome result =
       converter.ConvertFile(inputPath, outputPath, layout, options, progress);
@@ -35,8 +37,11 @@ void ConvertOnce(const std::string& inputPath, SaveType layout, ConversionOption
   FUZZ_CHECK(result.statusText == progress.finishedText, result.statusText);
 
   Outcome outcome{layout, result.atomCount, !result.stopReason.empty(), ReadWholeFile(outputPath)};
+  outcome.pdbElementColumns = pdbElementColumns;
+  outcome.warnings = result.warnings;
   if (result.kind == InputKind::Unknown) {
-    FUZZ_CHECK(result.atomCount == 0 && outcome.output.empty() && !progress.maximum,
+    FUZZ_CHECK(result.atomCount == 0 && outcome.output.empty() && !progress.maximum &&
+                   result.warnings.empty(),
                "an unrecognised input was converted: " + where);
     return;
   }
@@ -50,7 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string inputPath = Scratch::Get().Write("in", bytes);
   const InputKind kind = torix::Converter().Identify(inputPath);
   ConvertOnce(inputPath, SaveType::Alchemy, {false, false}, '.', false, kind);
-  ConvertOnce(inputPath, SaveType::Pdb, {true, true}, ',', false, kind);
+  // The PDB run takes the element columns for every other input length.
+  ConvertOnce(inputPath, SaveType::Pdb, {true, true}, ',', false, kind, size % 2 == 0);
   ConvertOnce(inputPath, SaveType::Crystal, {false, true}, '.', true, kind);
   FUZZ_CHECK(ReadWholeFile(inputPath) == bytes, "the input file was changed");
   FUZZ_CHECK(Scratch::Get().Listing() == "in out ", "other files: " + Scratch::Get().Listing());

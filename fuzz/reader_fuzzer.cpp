@@ -2,9 +2,9 @@
 // kind with TORIXCRAFT_FUZZ_KIND). The reader runs whenever its own probe says yes,
 // even where an earlier probe would take the file in the driver, so that every reader
 // sees every input its probe accepts. Each accepted input is converted into all three
-// layouts under both decimal separators, with the option pairs taken in turn, plus
-// once with LF line ends; the layouts must agree on the count, the stop and the number
-// of atom lines, and the input must come out unchanged.
+// layouts under both decimal separators (with PDB element columns under the comma),
+// with the option pairs taken in turn, plus once with LF line ends; the layouts must agree on the
+// count, the stop and the number of atom lines, and the input must come out unchanged.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -35,7 +35,8 @@ struct Run {
 };
 
 Run ConvertOnce(const ReaderEntry& reader, const std::string& inputPath, SaveType layout,
-                ConversionOptions options, char separator, bool lfEndsLine) {
+                ConversionOptions options, char separator, bool lfEndsLine,
+                bool pdbElementColumns) {
   // The files live on between runs so that their large buffers are allocated once.
   static const std::string outputPath = Scratch::Get().File("out");
   static TextOutput output(outputPath);
@@ -46,14 +47,17 @@ Run ConvertOnce(const ReaderEntry& reader, const std::string& inputPath, SaveTyp
   output.Create();
   CheckingProgress progress;
   TypeElementTable types;
-  Conversion conversion(input, output, layout, FormatSettings{options, separator}, progress, types);
+  Conversion conversion(input, output, layout,
+                        FormatSettings{options, separator, pdbElementColumns}, progress, types);
   Run run;
   run.accepted = reader.probe(input);
   if (run.accepted) {
     FUZZ_CHECK(input.IsOpen() && input.LineNumber() == 0, "the probe said yes off line 1");
     run.outcome.atomCount = reader.convert(conversion);
     run.outcome.stopped = !conversion.stopReason.empty();
+    run.outcome.warnings = conversion.warnings.Texts();
   }
+  run.outcome.pdbElementColumns = pdbElementColumns;
   input.Close();
   output.Close();
   run.outcome.layout = layout;
@@ -86,8 +90,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Run reference;
     for (const SaveType layout : kLayouts) {
       const ConversionOptions options = kOptions[optionIndex++ % 4];
-      const Run run = ConvertOnce(*reader, inputPath, layout, options, separator, false);
-      const std::string where = Describe(layout, options, separator, false);
+      // The PDB layout with element columns under the comma, without under the point.
+      const bool elements = separator == ',';
+      const Run run = ConvertOnce(*reader, inputPath, layout, options, separator, false, elements);
+      const std::string where = Describe(layout, options, separator, false, elements);
       if (first) {
         firstAnswer = run.accepted;
         first = false;
@@ -107,7 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       FUZZ_CHECK(run.steps == reference.steps, "the steps depend on the layout: " + where);
     }
   }
-  ConvertOnce(*reader, inputPath, SaveType::Pdb, {}, '.', true);
+  ConvertOnce(*reader, inputPath, SaveType::Pdb, {}, '.', true, false);
   FUZZ_CHECK(ReadWholeFile(inputPath) == bytes, "the input file was changed");
   return 0;
 }
