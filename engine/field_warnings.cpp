@@ -40,18 +40,18 @@ std::string_view Readers(SaveType saveType) {
   return "readers";
 }
 
-constexpr std::int32_t kPowersOfTen[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
+constexpr std::int64_t kPowersOfTen[] = {1,      10,      100,      1000,      10000,
+                                         100000, 1000000, 10000000, 100000000, 1000000000};
 
-// The characters of an integer written without padding: the digits, from the bit
-// length (1233 / 4096 is just above log10 2), and the sign.
+// The characters of an integer written without padding: the digits, estimated from
+// the bit length (1233 / 4096 is just below log10 2) and corrected by one compare,
+// and the sign.
 std::size_t IntegerLength(std::int32_t value) {
-  static constexpr std::uint32_t kPowers[] = {1,      10,      100,      1000,      10000,
-                                              100000, 1000000, 10000000, 100000000, 1000000000};
   // The lowest bit never decides the count of digits, and 0 takes one digit like 1.
   const std::uint32_t magnitude =
       (value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value)) | 1u;
   const auto guess = static_cast<std::size_t>((std::bit_width(magnitude) * 1233) >> 12);
-  const std::size_t digits = guess + (magnitude >= kPowers[guess] ? 1 : 0);
+  const std::size_t digits = guess + (magnitude >= kPowersOfTen[guess] ? 1 : 0);
   return digits + (value < 0 ? 1 : 0);
 }
 

@@ -58,7 +58,7 @@ char* FormatAtomInto(char* at, const FormatSettings& settings, SaveType saveType
 
 // The most characters an atom line with a symbol of that length can take: its
 // numbers at their widest, the symbol, and the fixed texts of the longest layout (PDB
-// with element columns, 52 characters) with room to spare.
+// with element columns, 48 characters) with room to spare.
 constexpr std::size_t AtomLineRoom(std::size_t symbolLength) {
   return symbolLength + 4 * kMaxRealText + kMaxIntegerText + 80;
 }
