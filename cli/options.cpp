@@ -17,7 +17,7 @@ const char* const kUsage =
     "  -d, --decimal-separator C    decimal separator of every number read or written\n"
     "                               (default: the locale's)\n"
     "      --lf                     also end a line at a lone LF (files written on POSIX)\n"
-    "      --pdb-elements           write the element in columns 77-78 of PDB atom lines\n"
+    "      --pdb-elements           write each element in columns 77-78 of PDB lines\n"
     "      --identify INPUT         print the kind of INPUT and exit (3 if unknown)\n"
     "  -q, --quiet                  print nothing on success\n"
     "  -h, --help                   show this help\n"
