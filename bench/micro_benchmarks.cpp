@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/field_warnings.h"
 #include "engine/fields.h"
 #include "engine/formatters.h"
 #include "engine/line.h"
@@ -193,8 +194,8 @@ void BM_FormatAtom(benchmark::State& state) {
 BENCHMARK(BM_FormatAtom)->Arg(0)->Arg(1)->Arg(2);
 
 // A whole PDB atom line through the engine: cut and parse its fields, format it in the
-// chosen layout straight into the output buffer (written to /dev/null), as
-// Conversion::WriteAtom does.
+// chosen layout straight into the output buffer (written to /dev/null) and check its
+// length for a widened number, as Conversion::WriteAtom does.
 void BM_PdbAtomLine(benchmark::State& state) {
   const auto values = Coordinates();
   std::vector<std::string> lines;
@@ -203,6 +204,7 @@ void BM_PdbAtomLine(benchmark::State& state) {
   }
   const auto saveType = static_cast<SaveType>(state.range(0));
   const FormatSettings settings{};
+  FieldWarnings warnings(saveType, settings);
   TextOutput output("/dev/null");
   output.Create();
   std::int32_t serial = 0;
@@ -214,7 +216,12 @@ void BM_PdbAtomLine(benchmark::State& state) {
     const double x = line.Real(31, 38), y = line.Real(39, 46), z = line.Real(47, 54);
     const std::string_view symbol = line.Field(13, 14);
     output.WriteLineWith(AtomLineRoom(symbol.size()), [&](char* at) {
-      return FormatAtomInto(at, settings, saveType, symbol, x, y, z, serial, 0);
+      char* const end = FormatAtomInto(at, settings, saveType, symbol, x, y, z, serial, 0);
+      const auto length = static_cast<std::size_t>(end - at);
+      if (!warnings.AtomLineFits(length, symbol.size(), serial)) [[unlikely]] {
+        warnings.CheckAtom(serial, length, symbol.size(), x, y, z, serial, 0);
+      }
+      return end;
     });
     bytes += static_cast<std::int64_t>(raw.size()) + 2;
   }

@@ -80,8 +80,11 @@ int Convert(const cli::Options& options, Converter& converter) {
     NoteCrRuleOnLfOnlyFile(options);
     return kUnknownInput;
   }
-  if (!options.quiet || !outcome.stopReason.empty())
+  if (!options.quiet || !outcome.stopReason.empty()) {
     std::printf("%s\n", outcome.statusText.c_str());
+    std::fflush(stdout);  // the warnings follow it, also where both streams share a file
+  }
+  for (const std::string& warning : outcome.warnings) Error("warning: " + warning);
   if (!outcome.stopReason.empty()) {
     Error("conversion stopped: " + outcome.stopReason + "; '" + options.output +
           "' keeps the lines written before it");
@@ -111,5 +114,6 @@ int main(int argc, char** argv) {
   Converter converter;
   converter.decimalSeparator = options->decimalSeparator.value_or(LocaleDecimalSeparator());
   converter.lineEnds = options->lineEnds;
+  converter.pdbElementColumns = options->pdbElements;
   return options->identify ? Identify(*options, converter) : Convert(*options, converter);
 }

@@ -20,6 +20,7 @@ const char* const kUsage =
     "                               file's first line end is a lone LF, else cr), cr\n"
     "                               (only CR ends a line) or any (CR, CR LF, lone LF)\n"
     "      --lf                     the same as --line-ends any\n"
+    "      --pdb-elements           write each element in columns 77-78 of PDB lines\n"
     "      --identify INPUT         print the kind of INPUT and exit (3 if unknown)\n"
     "  -q, --quiet                  print nothing on success\n"
     "  -h, --help                   show this help\n"
@@ -27,7 +28,8 @@ const char* const kUsage =
     "\n"
     "Exit status: 0 converted; 1 I/O error; 2 usage error or nothing to do;\n"
     "3 input not recognised (the output is left empty); 4 conversion stopped at a bad\n"
-    "line (the output keeps what was written).\n";
+    "line (the output keeps what was written). Warnings (numbers wider than their\n"
+    "columns, more atoms than the layout takes) go to stderr and leave the status 0.\n";
 
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error) {
   Options options;
@@ -86,6 +88,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
       }
     } else if (arg == "--lf") {
       options.lineEnds = LineEnds::Any;
+    } else if (arg == "--pdb-elements") {
+      options.pdbElements = true;
     } else if (arg == "--identify") {
       options.identify = true;
     } else if (arg == "-q" || arg == "--quiet") {

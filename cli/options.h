@@ -15,6 +15,7 @@ struct Options {
   ConversionOptions conversion;
   std::optional<char> decimalSeparator;  // none: the locale's
   LineEnds lineEnds = LineEnds::Auto;
+  bool pdbElements = false;  // element symbols in columns 77-78 of PDB atom lines
   bool quiet = false;
   bool identify = false;
   bool help = false;

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "engine/conversion_state.h"
+#include "engine/field_warnings.h"
 #include "engine/formatters.h"
 #include "engine/line.h"
 #include "engine/text_input.h"
@@ -23,7 +24,8 @@ class Conversion {
         saveType(saveType),
         format(format),
         progress(progress),
-        typeElements(typeElements) {}
+        typeElements(typeElements),
+        warnings(saveType, format) {}
 
   TextInput& input;
   TextOutput& output;
@@ -31,6 +33,8 @@ class Conversion {
   const FormatSettings format;
   ConversionProgress& progress;
   TypeElementTable& typeElements;
+  // Numbers written wider than their fields, and counts past the layout's cap.
+  FieldWarnings warnings;
 
   char DecimalSeparator() const { return format.decimalSeparator; }
 
@@ -44,16 +48,27 @@ class Conversion {
                    std::string_view Title) {
     FormatHeader(text_, format, saveType, AtomCount, TypeCount, CellA, CellB, Title);
     output.WriteLine(text_);
+    linesWritten_ += HeaderLineCount(saveType);
+    warnings.CheckHeader(AtomCount, TypeCount, CellA, CellB);
   }
+  // The line's length tells whether every number fit; only a line that widened is
+  // looked at again, out of line.
   void WriteAtom(std::string_view Symbol, double X, double Y, double Z, std::int32_t Serial,
                  std::int32_t TypeNumber) {
+    ++linesWritten_;
     output.WriteLineWith(AtomLineRoom(Symbol.size()), [&](char* at) {
-      return FormatAtomInto(at, format, saveType, Symbol, X, Y, Z, Serial, TypeNumber);
+      char* const end = FormatAtomInto(at, format, saveType, Symbol, X, Y, Z, Serial, TypeNumber);
+      const auto length = static_cast<std::size_t>(end - at);
+      if (!warnings.AtomLineFits(length, Symbol.size(), Serial)) [[unlikely]] {
+        warnings.CheckAtom(linesWritten_, length, Symbol.size(), X, Y, Z, Serial, TypeNumber);
+      }
+      return end;
     });
   }
   void WriteTrailer(std::int32_t AtomCount, double CellA, double CellB) {
     FormatTrailer(text_, format, saveType, AtomCount, CellA, CellB);
     output.WriteLine(text_);
+    warnings.CheckTrailer(linesWritten_ + 1, AtomCount, CellA, CellB);
   }
 
   // Sets the progress maximum to the atom count and the position to 0. A negative
@@ -67,7 +82,8 @@ class Conversion {
   std::string stopReason;
 
  private:
-  std::string text_;  // reused for every formatted text
+  std::string text_;               // reused for every formatted text
+  std::int64_t linesWritten_ = 0;  // output lines before the trailer
 };
 
 // Runs a reader's body under the reader contract: any failure stops it, is recorded

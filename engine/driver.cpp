@@ -87,13 +87,15 @@ ConvertOutcome Converter::ConvertFile(const std::string& inputPath, const std::s
   outcome.ran = true;
   try {
     if (afterOutputCreated) afterOutputCreated();
-    Conversion conversion(input, output, saveType, FormatSettings{options, decimalSeparator},
-                          progress, typeElements_);
+    Conversion conversion(input, output, saveType,
+                          FormatSettings{options, decimalSeparator, pdbElementColumns}, progress,
+                          typeElements_);
     for (const ReaderEntry& entry : ReaderTable()) {
       if (!entry.probe(input)) continue;
       outcome.kind = entry.kind;
       outcome.atomCount = entry.convert(conversion);
       outcome.stopReason = std::move(conversion.stopReason);
+      outcome.warnings = conversion.warnings.Texts();
       break;
     }
     outcome.statusText = StatusText(outcome.atomCount, saveType);

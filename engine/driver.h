@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/conversion_state.h"
 #include "engine/reader_contract.h"
@@ -18,6 +19,10 @@ struct ConvertOutcome {
   InputKind kind = InputKind::Unknown;  // the kind whose probe said yes
   std::string stopReason;               // why the reader stopped; empty if it completed
   std::string statusText;               // "Converted 3 atoms to PDB format."
+  // What readers of the output will misread (numbers wider than their fields, counts
+  // past the layout's cap), one text per condition in the order to read them, without
+  // the program's name; empty when nothing is amiss.
+  std::vector<std::string> warnings;
 };
 
 class Converter {
@@ -27,6 +32,8 @@ class Converter {
   // How the input's lines end: Auto (the file's first line end decides), Cr (only CR
   // ends a line) or Any (CR, CR LF and a lone LF each end one).
   LineEnds lineEnds = LineEnds::Auto;
+  // PDB atom lines carry the element in columns 77-78 (off: they end at column 66).
+  bool pdbElementColumns = false;
   // Called once the output file exists, before the first probe opens the input; lets
   // tests change the file system at exactly that point.
   std::function<void()> afterOutputCreated;

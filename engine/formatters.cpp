@@ -3,6 +3,7 @@
 #include <cstring>
 #include <utility>
 
+#include "engine/fields.h"
 #include "engine/number_format.h"
 
 namespace torix {
@@ -77,11 +78,43 @@ char* Put(char* at, std::string_view text) {
 
 }  // namespace
 
+char* PutPdbSerial(char* at, std::int32_t Serial) {
+  if (Serial < 10000) {  // " %4d", as the layout was first written
+    *at++ = ' ';
+    return PutInteger(at, Serial, 4);
+  }
+  if (Serial <= 99999) return PutInteger(at, Serial, 5);
+  if (Serial > kPdbSerialLimit) return Put(at, "*****");
+  // Hybrid-36: past 99999 the five columns count on in base 36, first with the digits
+  // and upper-case letters from "A0000", then with the digits and lower-case letters
+  // from "a0000"; every value in the second range comes after those of the first.
+  constexpr std::int32_t kFirstRange = 26 * 36 * 36 * 36 * 36;   // "A0000" to "ZZZZZ"
+  constexpr std::int32_t kLetterStart = 10 * 36 * 36 * 36 * 36;  // "A0000" as base 36
+  std::int32_t value = Serial - 100000;
+  const char* digits = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  if (value >= kFirstRange) {
+    value -= kFirstRange;
+    digits = "0123456789abcdefghijklmnopqrstuvwxyz";
+  }
+  value += kLetterStart;
+  for (int column = 4; column >= 0; --column) {
+    at[column] = digits[value % 36];
+    value /= 36;
+  }
+  return at + 5;
+}
+
+char* PutPdbElement(char* at, std::string_view Symbol) {
+  const std::string_view element = Trim(Symbol).substr(0, 2);
+  at[0] = element.size() == 2 ? element[0] : ' ';
+  at[1] = element.empty() ? ' ' : element.back();
+  return at + 2;
+}
+
 char* FormatAtomInto(char* at, const FormatSettings& settings, SaveType saveType,
                      std::string_view Symbol, double X, double Y, double Z, std::int32_t Serial,
                      std::int32_t TypeNumber) {
-  if (settings.options.MirrorZ) Z = -Z;
-  if (settings.options.TransposeXY) std::swap(X, Y);
+  ApplyOptions(settings.options, X, Y, Z);
   const char sep = settings.decimalSeparator;
   switch (saveType) {
     case SaveType::Alchemy:
@@ -99,17 +132,22 @@ char* FormatAtomInto(char* at, const FormatSettings& settings, SaveType saveType
       at = Put(at, "   ");
       return PutReal(at, static_cast<double>(TypeNumber), 8, 4, sep);
     case SaveType::Pdb:
-      // "HETATM %4d %2s   MOL     1    %8.3f%8.3f%8.3f  1.00  0.00"
-      //  8-11 Serial, 13-14 Symbol, 31-38 x, 39-46 y, 47-54 z
-      at = Put(at, "HETATM ");
-      at = PutInteger(at, Serial, 4);
+      // "HETATM%5s %2s   MOL     1    %8.3f%8.3f%8.3f  1.00  0.00", and with element
+      // columns "          %2s" after it
+      //  7-11 Serial (PutPdbSerial), 13-14 Symbol, 31-38 x, 39-46 y, 47-54 z,
+      //  77-78 element
+      at = Put(at, "HETATM");
+      at = PutPdbSerial(at, Serial);
       *at++ = ' ';
       at = PutText(at, Symbol, 2);
       at = Put(at, "   MOL     1    ");
       at = PutReal(at, X, 8, 3, sep);
       at = PutReal(at, Y, 8, 3, sep);
       at = PutReal(at, Z, 8, 3, sep);
-      return Put(at, "  1.00  0.00");
+      at = Put(at, "  1.00  0.00");
+      if (!settings.pdbElementColumns) return at;
+      at = Put(at, "          ");
+      return PutPdbElement(at, Symbol);
     case SaveType::Crystal:
       // "%8.3f  %8.3f  %8.3f %4s"
       //  1-8 x, 11-18 y, 21-28 z, 30-33 Symbol

@@ -43,17 +43,105 @@ Frame FrameOf(SaveType layout) {
   return {0, 0};
 }
 
-void CheckAtomLine(SaveType layout, std::string_view line, std::int64_t serial) {
+// Columns 7-11 of a HETATM line as a standard reader decodes them: decimal, or
+// hybrid-36 when they begin with a letter; -1 for anything else.
+std::int64_t DecodeSerial(std::string_view field) {
+  constexpr std::int64_t k36to4 = 36 * 36 * 36 * 36;
+  if (field.size() != 5) return -1;
+  const bool upper = field[0] >= 'A' && field[0] <= 'Z';
+  const bool lower = field[0] >= 'a' && field[0] <= 'z';
+  std::int64_t value = 0;
+  bool digitSeen = false;
+  for (const char c : field) {
+    int digit = -1;
+    if (c >= '0' && c <= '9') digit = c - '0';
+    if (upper && c >= 'A' && c <= 'Z') digit = c - 'A' + 10;
+    if (lower && c >= 'a' && c <= 'z') digit = c - 'a' + 10;
+    if (c == ' ' && !upper && !lower && !digitSeen) continue;
+    if (digit < 0) return -1;
+    digitSeen = true;
+    value = value * (upper || lower ? 36 : 10) + digit;
+  }
+  if (upper) return value - 10 * k36to4 + 100000;
+  if (lower) return value + 16 * k36to4 + 100000;
+  return digitSeen ? value : -1;
+}
+
+// The atom-name field of a HETATM line: from column 13 to the residue name. The
+// symbol is the only text the line takes from its input; the numbers after it hold
+// no letters but those of "E", "INF" and "NAN".
+std::string_view PdbNameField(std::string_view line) {
+  const std::size_t residue = line.rfind("   MOL     1    ");
+  FUZZ_CHECK(residue != std::string_view::npos && residue >= 12, std::string(line));
+  return line.substr(12, residue - 12);
+}
+
+// The length a PDB atom line has when no number widens.
+std::size_t PdbFitLength(std::string_view line, bool elements) {
+  const std::size_t name = PdbNameField(line).size();
+  return (elements ? 78 : 66) + (name > 2 ? name - 2 : 0);
+}
+
+void CheckAtomLine(SaveType layout, std::string_view line, std::int64_t serial, bool elements) {
   switch (layout) {
     case SaveType::Alchemy:
       FUZZ_CHECK(line.starts_with(Integer(serial, 5) + " "), std::string(line));
       break;
-    case SaveType::Pdb:
-      FUZZ_CHECK(line.starts_with("HETATM " + Integer(serial, 4) + " "), std::string(line));
-      FUZZ_CHECK(line.ends_with("  1.00  0.00"), std::string(line));
+    case SaveType::Pdb: {
+      FUZZ_CHECK(line.starts_with("HETATM") && line.size() >= 12 && line[11] == ' ',
+                 std::string(line));
+      const std::string_view columns = line.substr(6, 5);
+      if (serial > 87440031) {
+        FUZZ_CHECK(columns == "*****", std::string(line));
+      } else {
+        FUZZ_CHECK(DecodeSerial(columns) == serial, std::string(line));
+        FUZZ_CHECK(serial >= 10000 || columns == " " + Integer(serial, 4), std::string(line));
+      }
+      if (!elements) {
+        FUZZ_CHECK(line.ends_with("  1.00  0.00"), std::string(line));
+        break;
+      }
+      FUZZ_CHECK(line.size() >= 78, std::string(line));
+      FUZZ_CHECK(line.substr(line.size() - 24, 22) == "  1.00  0.00          ", std::string(line));
+      std::string_view name = PdbNameField(line);
+      while (!name.empty() && static_cast<unsigned char>(name.front()) <= 32) name.remove_prefix(1);
+      while (!name.empty() && static_cast<unsigned char>(name.back()) <= 32) name.remove_suffix(1);
+      name = name.substr(0, 2);
+      const std::string element = std::string(2 - name.size(), ' ') + std::string(name);
+      FUZZ_CHECK(line.ends_with(element), std::string(line) + " (element '" + element + "')");
       break;
+    }
     case SaveType::Crystal: FUZZ_CHECK(line.size() >= 33, std::string(line)); break;
   }
+}
+
+// The number of atom lines the warnings say a coordinate widened (0 when none says).
+std::int64_t WarnedCoordinateLines(const std::vector<std::string>& warnings) {
+  std::int64_t lines = 0;
+  for (const std::string& warning : warnings) {
+    FUZZ_CHECK(warning.find(",  = ") == std::string::npos,
+               "a warning without its field: " + warning);
+    if (warning.find(" a coordinate wider than ") == std::string::npos) continue;
+    FUZZ_CHECK(lines == 0, "two coordinate warnings");
+    lines = std::stoll(warning);
+    FUZZ_CHECK(lines > 0, warning);
+  }
+  return lines;
+}
+
+// PDB atom lines longer than the layout's for their symbol: a coordinate widened (the
+// serials a fuzzed file reaches always fit). The warnings must count exactly those.
+void CheckPdbWarnings(const Outcome& o, const std::vector<std::string_view>& lines,
+                      std::size_t first, std::size_t count) {
+  std::int64_t widened = 0;
+  for (std::size_t i = first; i < first + count; ++i) {
+    const std::size_t fit = PdbFitLength(lines[i], o.pdbElementColumns);
+    FUZZ_CHECK(lines[i].size() >= fit, std::string(lines[i]));
+    if (lines[i].size() > fit) ++widened;
+  }
+  FUZZ_CHECK(WarnedCoordinateLines(o.warnings) == widened,
+             std::to_string(widened) + " atom lines widened, warnings: " +
+                 (o.warnings.empty() ? std::string("none") : o.warnings.front()));
 }
 
 void CheckHeader(SaveType layout, const std::vector<std::string_view>& lines) {
@@ -113,8 +201,10 @@ void CheckOutcome(Outcome& o, const CheckingProgress& progress) {
     FUZZ_CHECK(progress.steps == o.atomCount, "the steps are not the count");
     CheckHeader(o.layout, lines);
     for (std::size_t i = 0; i < n; ++i) {
-      CheckAtomLine(o.layout, lines[frame.header + i], static_cast<std::int64_t>(i) + 1);
+      CheckAtomLine(o.layout, lines[frame.header + i], static_cast<std::int64_t>(i) + 1,
+                    o.pdbElementColumns);
     }
+    if (o.layout == SaveType::Pdb) CheckPdbWarnings(o, lines, frame.header, n);
     switch (o.layout) {
       case SaveType::Alchemy:
         FUZZ_CHECK(lines[0].starts_with(Integer(o.atomCount, 5) + " ATOMS,"),
@@ -146,7 +236,11 @@ void CheckOutcome(Outcome& o, const CheckingProgress& progress) {
   CheckHeader(o.layout, lines);
   o.atomLines = static_cast<std::int64_t>(lines.size() - frame.header);
   for (std::int64_t i = 0; i < o.atomLines; ++i) {
-    CheckAtomLine(o.layout, lines[frame.header + static_cast<std::size_t>(i)], i + 1);
+    CheckAtomLine(o.layout, lines[frame.header + static_cast<std::size_t>(i)], i + 1,
+                  o.pdbElementColumns);
+  }
+  if (o.layout == SaveType::Pdb) {
+    CheckPdbWarnings(o, lines, frame.header, static_cast<std::size_t>(o.atomLines));
   }
   if (o.layout == SaveType::Alchemy) FUZZ_CHECK(!lines.back().empty(), "a trailer after a stop");
   if (o.layout == SaveType::Pdb) FUZZ_CHECK(lines.back() != "END", "a trailer after a stop");
@@ -156,8 +250,8 @@ void CheckOutcome(Outcome& o, const CheckingProgress& progress) {
       std::to_string(progress.steps) + " steps for " + std::to_string(o.atomLines) + " atom lines");
 }
 
-std::string Describe(SaveType layout, ConversionOptions options, char separator,
-                     LineEnds lineEnds) {
+std::string Describe(SaveType layout, ConversionOptions options, char separator, LineEnds lineEnds,
+                     bool pdbElementColumns) {
   std::string text = "layout " + std::string(DisplayName(layout));
   if (options.MirrorZ) text += ", mirror z";
   if (options.TransposeXY) text += ", transpose xy";
@@ -166,6 +260,7 @@ std::string Describe(SaveType layout, ConversionOptions options, char separator,
   text += "'";
   if (lineEnds == LineEnds::Cr) text += ", only CR ends lines";
   if (lineEnds == LineEnds::Any) text += ", CR, CR LF or LF ends lines";
+  if (pdbElementColumns) text += ", element columns";
   return text;
 }
 

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/conversion_state.h"
 #include "engine/text_input.h"
@@ -37,16 +38,21 @@ struct Outcome {
   bool stopped;                // the reader recorded a reason for stopping
   std::string output;          // the output file's bytes
   std::int64_t atomLines = 0;  // filled in by CheckOutcome
+  bool pdbElementColumns = false;
+  std::vector<std::string> warnings{};  // the conversion's warning texts
 };
 
 // Checks that every line ends in CR LF; that a completed conversion has exactly the
 // lines its layout has for its count (Alchemy N+2, PDB N+23, crystal N+2), numbered
-// and framed as the layout says; that a stopped one returned 0 and kept a header and
-// whole atom lines without a trailer; and that the progress steps match the atom lines.
+// and framed as the layout says (the PDB serial in columns 7-11, the element columns
+// when asked for); that a stopped one returned 0 and kept a header and whole atom
+// lines without a trailer; that the progress steps match the atom lines; and that the
+// warnings count the PDB atom lines that a coordinate made longer than the layout's.
 void CheckOutcome(Outcome& outcome, const CheckingProgress& progress);
 
 // Short description of a conversion for failure messages.
-std::string Describe(SaveType layout, ConversionOptions options, char separator, LineEnds lineEnds);
+std::string Describe(SaveType layout, ConversionOptions options, char separator, LineEnds lineEnds,
+                     bool pdbElementColumns = false);
 
 // The rule that LineEnds::Auto must take for a file of these bytes, found here on its
 // own: Any when the first CR or LF before any Ctrl-Z is an LF, else Cr.

@@ -1,6 +1,6 @@
 // Fuzzes the whole driver: any bytes as the input file, converted by ConvertFile into
-// each layout, with the options, the separator and the line-end rule varied between
-// the three runs (each run allocates the files' large buffers anew, so runs are few).
+// each layout, with the options, the separator, the line-end rule and the PDB element
+// columns varied between the three runs (each run allocates the files' large buffers anew, so runs are few).
 // The kind must be the one Identify names under the same rule, the file-decided rule
 // must name the kind that the rule of the file's first line end names, finished must
 // come once with the result and its status text, an unrecognised input must leave an
@@ -25,13 +25,14 @@ InputKind IdentifyUnder(const std::string& inputPath, LineEnds lineEnds) {
 }
 
 void ConvertOnce(const std::string& inputPath, SaveType layout, ConversionOptions options,
-                 char separator, LineEnds lineEnds) {
-  const std::string where = Describe(layout, options, separator, lineEnds);
+                 char separator, LineEnds lineEnds, bool pdbElementColumns = false) {
+  const std::string where = Describe(layout, options, separator, lineEnds, pdbElementColumns);
   const std::string outputPath = Scratch::Get().File("out");
   const InputKind expectedKind = IdentifyUnder(inputPath, lineEnds);
   Converter converter;
   converter.decimalSeparator = separator;
   converter.lineEnds = lineEnds;
+  converter.pdbElementColumns = pdbElementColumns;
   CheckingProgress progress;
   const ConvertOutcome result =
       converter.ConvertFile(inputPath, outputPath, layout, options, progress);
@@ -43,8 +44,11 @@ void ConvertOnce(const std::string& inputPath, SaveType layout, ConversionOption
   FUZZ_CHECK(result.statusText == progress.finishedText, result.statusText);
 
   Outcome outcome{layout, result.atomCount, !result.stopReason.empty(), ReadWholeFile(outputPath)};
+  outcome.pdbElementColumns = pdbElementColumns;
+  outcome.warnings = result.warnings;
   if (result.kind == InputKind::Unknown) {
-    FUZZ_CHECK(result.atomCount == 0 && outcome.output.empty() && !progress.maximum,
+    FUZZ_CHECK(result.atomCount == 0 && outcome.output.empty() && !progress.maximum &&
+                   result.warnings.empty(),
                "an unrecognised input was converted: " + where);
     return;
   }
@@ -60,7 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       IdentifyUnder(inputPath, LineEnds::Auto) == IdentifyUnder(inputPath, AutoRuleFor(bytes)),
       "Auto names another kind than the rule of the first line end");
   ConvertOnce(inputPath, SaveType::Alchemy, {false, false}, '.', LineEnds::Auto);
-  ConvertOnce(inputPath, SaveType::Pdb, {true, true}, ',', LineEnds::Cr);
+  // The PDB run takes the element columns for every other input length.
+  ConvertOnce(inputPath, SaveType::Pdb, {true, true}, ',', LineEnds::Cr, size % 2 == 0);
   ConvertOnce(inputPath, SaveType::Crystal, {false, true}, '.', LineEnds::Any);
   FUZZ_CHECK(ReadWholeFile(inputPath) == bytes, "the input file was changed");
   FUZZ_CHECK(Scratch::Get().Listing() == "in out ", "other files: " + Scratch::Get().Listing());

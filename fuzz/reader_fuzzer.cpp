@@ -2,9 +2,9 @@
 // kind with TORIXCRAFT_FUZZ_KIND). The reader runs whenever its own probe says yes,
 // even where an earlier probe would take the file in the driver, so that every reader
 // sees every input its probe accepts. Each accepted input is converted into all three
-// layouts under both decimal separators, with the option pairs taken in turn (line
-// ends decided by the file, as by default); the layouts must agree on the count, the
-// stop and the number of atom lines. It is also read once under each explicit
+// layouts under both decimal separators (with PDB element columns under the comma),
+// with the option pairs taken in turn (line ends decided by the file, as by default);
+// the layouts must agree on the count, the stop and the number of atom lines. It is also read once under each explicit
 // line-end rule, and the file-decided reading must equal the reading under the rule
 // its first line end names. The input must come out unchanged.
 #include <cstddef>
@@ -37,7 +37,8 @@ struct Run {
 };
 
 Run ConvertOnce(const ReaderEntry& reader, const std::string& inputPath, SaveType layout,
-                ConversionOptions options, char separator, LineEnds lineEnds) {
+                ConversionOptions options, char separator, LineEnds lineEnds,
+                bool pdbElementColumns = false) {
   // The files live on between runs so that their large buffers are allocated once
   // (each rewind decides an Auto rule anew, so reuse is safe).
   static const std::string outputPath = Scratch::Get().File("out");
@@ -52,14 +53,17 @@ Run ConvertOnce(const ReaderEntry& reader, const std::string& inputPath, SaveTyp
   output.Create();
   CheckingProgress progress;
   TypeElementTable types;
-  Conversion conversion(input, output, layout, FormatSettings{options, separator}, progress, types);
+  Conversion conversion(input, output, layout,
+                        FormatSettings{options, separator, pdbElementColumns}, progress, types);
   Run run;
   run.accepted = reader.probe(input);
   if (run.accepted) {
     FUZZ_CHECK(input.IsOpen() && input.LineNumber() == 0, "the probe said yes off line 1");
     run.outcome.atomCount = reader.convert(conversion);
     run.outcome.stopped = !conversion.stopReason.empty();
+    run.outcome.warnings = conversion.warnings.Texts();
   }
+  run.outcome.pdbElementColumns = pdbElementColumns;
   input.Close();
   output.Close();
   run.outcome.layout = layout;
@@ -104,8 +108,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Run reference;
     for (const SaveType layout : kLayouts) {
       const ConversionOptions options = kOptions[optionIndex++ % 4];
-      const Run run = ConvertOnce(*reader, inputPath, layout, options, separator, LineEnds::Auto);
-      const std::string where = Describe(layout, options, separator, LineEnds::Auto);
+      // The PDB layout with element columns under the comma, without under the point.
+      const bool elements = separator == ',';
+      const Run run =
+          ConvertOnce(*reader, inputPath, layout, options, separator, LineEnds::Auto, elements);
+      const std::string where = Describe(layout, options, separator, LineEnds::Auto, elements);
       FUZZ_CHECK(run.accepted, "the probe changed its answer: " + where);
       if (layout == SaveType::Alchemy) {
         reference = run;

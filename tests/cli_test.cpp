@@ -21,16 +21,17 @@ struct CliRun {
   std::string out, err;
 };
 
-// Runs the converter with `args` (already shell-quoted where needed).
-CliRun RunConvert(const test::ScratchDir& dir, const std::string& args) {
+// Runs the converter with `args` (already shell-quoted where needed). `merged`: both
+// streams go to `out`, in the order they were written.
+CliRun RunConvert(const test::ScratchDir& dir, const std::string& args, bool merged = false) {
   const std::string out = dir.File("stdout.txt"), err = dir.File("stderr.txt");
   const std::string command = std::string("'") + TORIXCRAFT_CONVERT + "' " + args + " >'" + out +
-                              "' 2>'" + err + "' </dev/null";
+                              (merged ? "' 2>&1" : "' 2>'" + err + "'") + " </dev/null";
   const int raw = std::system(command.c_str());
   CliRun run;
   run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
   run.out = test::ReadFile(out);
-  run.err = test::ReadFile(err);
+  run.err = merged ? "" : test::ReadFile(err);
   return run;
 }
 
@@ -195,6 +196,90 @@ TEST(Cli, IdentifyNamesTheKindAndWritesNothing) {
   EXPECT_EQ(asOneLine.status, 3);
 }
 
+// Atoms 3 to 5 have a coordinate that the PDB layout writes wider than 8 columns.
+const std::string kWidePdb =
+    kPdb + test::CrLfLines({
+               "ATOM      3 C    MOL     1    -1234.56   2.000   3.000  1.00  0.00",
+               "ATOM      4 C    MOL     1       1.00010000.00   3.000  1.00  0.00",
+               "ATOM      5 C    MOL     1       1.000   2.000-1000.00  1.00  0.00",
+           });
+const std::string kWideWarning =
+    "torixcraft-convert: warning: 3 atom lines have a coordinate wider than its 8 columns "
+    "(first: line 24, x = -1234.560); PDB readers will misread those lines\n";
+
+TEST(Cli, WarnsOnStderrAfterTheStatusLineEvenWhenQuietAndStillExitsZero) {
+  test::ScratchDir dir;
+  const auto in = dir.Write("in.pdb", kWidePdb);
+  const auto out = dir.File("out.pdb");
+  const CliRun run = RunConvert(dir, "'" + in + "' '" + out + "'");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "Converted 5 atoms to PDB format.\n");
+  EXPECT_EQ(run.err, kWideWarning);
+  const std::string written = test::ReadFile(out);
+  EXPECT_NE(
+      written.find("\r\nHETATM    3 C    MOL     1    -1234.560   2.000   3.000  1.00  0.00\r\n"),
+      std::string::npos)
+      << "the bytes stay as the layout says";
+
+  const CliRun quiet = RunConvert(dir, "-q '" + in + "' '" + out + "'");
+  EXPECT_EQ(quiet.status, 0);
+  EXPECT_EQ(quiet.out, "");
+  EXPECT_EQ(quiet.err, kWideWarning);
+
+  const CliRun both = RunConvert(dir, "'" + in + "' '" + out + "'", /*merged=*/true);
+  EXPECT_EQ(both.out, "Converted 5 atoms to PDB format.\n" + kWideWarning);
+
+  // A file that fits says nothing more than before.
+  const CliRun fits = RunConvert(dir, "'" + dir.Write("fits.pdb", kPdb) + "' '" + out + "'");
+  EXPECT_EQ(fits.err, "");
+}
+
+TEST(Cli, OneWarningPerConditionTheCountFirst) {
+  test::ScratchDir dir;
+  std::string model = "10000\r\n-1000.00     2.000      3.000  Si\r\n";
+  for (int i = 1; i < 10000; ++i) model += "   1.000     2.000      3.000  O\r\n";
+  model += "    5.000   5.000\r\n";
+  const auto in = dir.Write("model.in", model);
+  const CliRun run = RunConvert(dir, "-t crystal '" + in + "' '" + dir.File("out.crs") + "'", true);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out,
+            "Converted 10000 atoms to TORIX format.\n"
+            "torixcraft-convert: warning: the crystal file holds 10000 atoms, more than the 9999 "
+            "that TORIX reads\n"
+            "torixcraft-convert: warning: 1 atom line has a coordinate wider than its 8 columns "
+            "(line 2, x = -1000.000); TORIX will misread that line\n");
+}
+
+TEST(Cli, AStoppedConversionStillWarnsOfTheLinesItWrote) {
+  test::ScratchDir dir;
+  const auto in = dir.Write("in.pdb", kWidePdb + "ATOM      6 C    MOL     1       x\r\n");
+  const CliRun run = RunConvert(dir, "'" + in + "' '" + dir.File("out.pdb") + "'");
+  EXPECT_EQ(run.status, 4);
+  EXPECT_EQ(run.out, "Converted 0 atoms to PDB format.\n");
+  EXPECT_TRUE(run.err.starts_with(kWideWarning + "torixcraft-convert: conversion stopped: line 7,"))
+      << run.err;
+}
+
+TEST(Cli, PdbElementsAddsColumns77To78) {
+  test::ScratchDir dir;
+  const auto in = dir.Write("in.pdb", kPdb);
+  const CliRun run =
+      RunConvert(dir, "--pdb-elements '" + in + "' '" + dir.File("elements.pdb") + "'");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
+  const auto lines = test::SplitCrLf(test::ReadFile(dir.File("elements.pdb")));
+  ASSERT_EQ(lines.size(), 25u);
+  EXPECT_EQ(lines[21],
+            "HETATM    1 C    MOL     1       1.500   2.000   3.000  1.00  0.00           C");
+  EXPECT_EQ(lines[22],
+            "HETATM    2 O    MOL     1       0.000   0.000   0.000  1.00  0.00           O");
+  // Other layouts ignore it.
+  RunConvert(dir, "--pdb-elements -t crystal '" + in + "' '" + dir.File("a.crs") + "'");
+  RunConvert(dir, "-t crystal '" + in + "' '" + dir.File("b.crs") + "'");
+  EXPECT_EQ(test::ReadFile(dir.File("a.crs")), test::ReadFile(dir.File("b.crs")));
+  EXPECT_NE(RunConvert(dir, "--help").out.find("--pdb-elements"), std::string::npos);
+}
+
 TEST(Cli, HelpAndVersion) {
   test::ScratchDir dir;
   const CliRun help = RunConvert(dir, "--help");
@@ -207,14 +292,16 @@ TEST(Cli, HelpAndVersion) {
 
 TEST(CliOptions, ParsesEveryOption) {
   std::string error;
-  const auto options = cli::ParseOptions(
-      {"--to", "alchemy", "--mirror-z", "--transpose-xy", "--lf", "-d", ",", "--", "-in", "out"},
-      error);
+  const auto options = cli::ParseOptions({"--to", "alchemy", "--mirror-z", "--transpose-xy", "--lf",
+                                          "--pdb-elements", "-d", ",", "--", "-in", "out"},
+                                         error);
   ASSERT_TRUE(options) << error;
   EXPECT_EQ(options->saveType, SaveType::Alchemy);
   EXPECT_TRUE(options->conversion.MirrorZ);
   EXPECT_TRUE(options->conversion.TransposeXY);
   EXPECT_EQ(options->lineEnds, LineEnds::Any);
+  EXPECT_TRUE(options->pdbElements);
+  EXPECT_FALSE(cli::ParseOptions({"in", "out"}, error)->pdbElements);
   EXPECT_EQ(options->decimalSeparator, ',');
   EXPECT_EQ(options->input, "-in");  // after "--" a leading dash is a file name
   EXPECT_EQ(options->output, "out");

@@ -71,6 +71,7 @@ TEST_F(DriverTest, UnknownInputLeavesAnEmptyOutputAndReportsZero) {
   EXPECT_EQ(outcome.atomCount, 0);
   EXPECT_EQ(progress.finishedText, "Converted 0 atoms to PDB format.");
   EXPECT_EQ(test::ReadFile(out), "");
+  EXPECT_TRUE(outcome.warnings.empty());
 }
 
 // Every kind reads the same whatever its line ends, as the first line end decides:
@@ -203,6 +204,25 @@ TEST_F(DriverTest, AFullDiskSurfacesAfterFinishedWhenOnlyTheCloseFails) {
     EXPECT_STREQ(e.what(), "Disk full");
   }
   EXPECT_EQ(progress.finishedCount, 1);  // the buffered lines only fail when written out
+}
+
+TEST_F(DriverTest, ElementColumnsOnlyWhenAskedAndOnlyInThePdbLayout) {
+  const auto in = dir.Write("in.pdb", kSmallPdb);
+  const std::string plainAtom =
+      "HETATM    1 C    MOL     1       1.000   2.000   3.000  1.00  0.00";
+  Convert(in, dir.File("plain.pdb"), SaveType::Pdb);
+  Convert(in, dir.File("plain.crs"), SaveType::Crystal);
+  converter.pdbElementColumns = true;
+  const auto outcome = Convert(in, dir.File("elements.pdb"), SaveType::Pdb);
+  Convert(in, dir.File("elements.crs"), SaveType::Crystal);
+  EXPECT_EQ(outcome.statusText, "Converted 1 atoms to PDB format.");
+  EXPECT_TRUE(outcome.warnings.empty());
+  std::string plain = test::ReadFile(dir.File("plain.pdb"));
+  const std::string elements = test::ReadFile(dir.File("elements.pdb"));
+  ASSERT_NE(plain.find(plainAtom + "\r\n"), std::string::npos);
+  plain.replace(plain.find(plainAtom), plainAtom.size(), plainAtom + "           C");
+  EXPECT_TRUE(test::SameBytes(plain, elements));
+  EXPECT_EQ(test::ReadFile(dir.File("plain.crs")), test::ReadFile(dir.File("elements.crs")));
 }
 
 TEST_F(DriverTest, IdentifyNamesTheKindWithoutWriting) {

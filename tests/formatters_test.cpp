@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
+#include "engine/fields.h"
 #include "tests/reader_test_support.h"
 
 namespace torix {
@@ -19,9 +22,10 @@ std::string Header(SaveType type, std::int32_t atoms, std::int32_t types, double
 
 std::string Atom(SaveType type, std::string_view symbol, double x, double y, double z,
                  std::int32_t serial, std::int32_t typeNumber, ConversionOptions options = {},
-                 char sep = '.') {
+                 char sep = '.', bool pdbElements = false) {
   std::string text;
-  FormatAtom(text, FormatSettings{options, sep}, type, symbol, x, y, z, serial, typeNumber);
+  FormatAtom(text, FormatSettings{options, sep, pdbElements}, type, symbol, x, y, z, serial,
+             typeNumber);
   return text;
 }
 
@@ -89,8 +93,9 @@ TEST(AtomOptions, MirrorNegatesZAndTransposeSwapsXY) {
 TEST(Widening, WideValuesPushTheRestOfTheLineRight) {
   EXPECT_EQ(Atom(SaveType::Pdb, "Si", -1000, 2, 3, 1, 0),
             "HETATM    1 Si   MOL     1    -1000.000   2.000   3.000  1.00  0.00");
+  // The PDB serial no longer widens from 10000 on: it takes columns 7-11 (PdbSerial).
   EXPECT_EQ(Atom(SaveType::Pdb, "Si", 1, 2, 3, 10000, 0),
-            "HETATM 10000 Si   MOL     1       1.000   2.000   3.000  1.00  0.00");
+            "HETATM10000 Si   MOL     1       1.000   2.000   3.000  1.00  0.00");
   EXPECT_EQ(Atom(SaveType::Pdb, "Mg2", 1, 2, 3, 1, 0),
             "HETATM    1 Mg2   MOL     1       1.000   2.000   3.000  1.00  0.00");
   EXPECT_EQ(Atom(SaveType::Alchemy, "Si", 1000, 0, 0, 100000, 1),
@@ -148,6 +153,104 @@ TEST(SymbolColumn, EveryLengthIsPaddedOnItsSideAndCopiedWhole) {
     EXPECT_EQ(Atom(SaveType::Alchemy, symbol, 1, 2, 3, 1, 2),
               "    1 " + padded(5, true) + "   1.0000   2.0000   3.0000     2.0000");
   }
+}
+
+// The serial as a standard PDB reader decodes columns 7-11: decimal up to 99999, then
+// hybrid-36 (upper-case letters from 100000, lower-case ones after them). Written
+// from the published decoding rule, not from our encoder.
+std::int64_t DecodeHybrid36(std::string_view field) {
+  const std::string_view digits = "0123456789abcdefghijklmnopqrstuvwxyz";
+  auto base36 = [&](bool upper) {
+    std::int64_t value = 0;
+    for (char c : field) {
+      const char folded = upper && c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+      const auto at = digits.find(folded);
+      if (at == std::string_view::npos || (upper && c >= 'a')) return std::int64_t{-1};
+      value = value * 36 + static_cast<std::int64_t>(at);
+    }
+    return value;
+  };
+  constexpr std::int64_t k36to4 = 36 * 36 * 36 * 36;
+  if (field.empty()) return -1;
+  if (field[0] >= 'A' && field[0] <= 'Z') return base36(true) - 10 * k36to4 + 100000;
+  if (field[0] >= 'a' && field[0] <= 'z') return base36(false) + 16 * k36to4 + 100000;
+  const std::string_view trimmed = Trim(field);
+  std::int64_t value = 0;
+  for (char c : trimmed) value = value * 10 + (c - '0');
+  return value;
+}
+
+TEST(PdbSerial, ColumnsSevenToElevenHoldEverySerialAndTheRestStaysInPlace) {
+  const std::pair<std::int32_t, const char*> cases[] = {
+      {1, "    1"},        {9999, " 9999"},      {10000, "10000"},    {99999, "99999"},
+      {100000, "A0000"},   {100001, "A0001"},    {100035, "A000Z"},   {100036, "A0010"},
+      {1000000, "AJAG0"},  {43770015, "ZZZZZ"},  {43770016, "a0000"}, {87440031, "zzzzz"},
+      {87440032, "*****"}, {INT32_MAX, "*****"},
+  };
+  for (const auto& [serial, columns] : cases) {
+    SCOPED_TRACE(serial);
+    const std::string line = Atom(SaveType::Pdb, "Si", 1.5, -2, 3, serial, 0);
+    EXPECT_EQ(line, std::string("HETATM") + columns +
+                        " Si   MOL     1       1.500  -2.000   3.000  1.00  0.00");
+    if (serial <= kPdbSerialLimit) {
+      EXPECT_EQ(DecodeHybrid36(Cut(line, 7, 11)), serial);
+    }
+  }
+  // The TER line keeps its seven columns.
+  EXPECT_EQ(Trailer(SaveType::Pdb, 99999, 0, 0), "TER  100000      MOL     1\r\nEND");
+}
+
+TEST(PdbSerial, DecodesBackAcrossEveryBoundaryAndKeepsItsOrder) {
+  std::vector<std::int32_t> serials;
+  for (const std::int32_t edge :
+       {9999, 99999, 100035, 101295, 145455, 1779615, 43770015, 43770016, 87440031}) {
+    for (std::int32_t d = -40; d <= 40; ++d) {
+      if (edge + d >= 1 && edge + d <= kPdbSerialLimit) serials.push_back(edge + d);
+    }
+  }
+  for (std::int32_t serial = 1; serial <= kPdbSerialLimit; serial += 9973)
+    serials.push_back(serial);
+  std::sort(serials.begin(), serials.end());
+  serials.erase(std::unique(serials.begin(), serials.end()), serials.end());
+  std::string previous;
+  for (const std::int32_t serial : serials) {
+    const std::string line = Atom(SaveType::Pdb, "C", 0, 0, 0, serial, 0);
+    ASSERT_EQ(line.size(), 66u) << serial;
+    const std::string columns(Cut(line, 7, 11));
+    ASSERT_EQ(DecodeHybrid36(columns), serial) << columns;
+    // Within each encoding the texts sort like the numbers (the letter ranges after
+    // the decimal one, as their first characters sort in ASCII).
+    if (serial > 100000 && serial != 43770016) {
+      ASSERT_LT(previous, columns) << serial;
+    }
+    previous = columns;
+  }
+}
+
+TEST(PdbElementColumns, TheSymbolTrimmedAndCutToTwoStandsInColumns77To78) {
+  const std::pair<std::string_view, const char*> cases[] = {
+      {"Si", "Si"},   {"O ", " O"},     {" O", " O"}, {"H", " H"},   {"Mg2", "Mg"},
+      {" Na ", "Na"}, {"\tCl\t", "Cl"}, {"", "  "},   {"   ", "  "}, {"Fe3+", "Fe"},
+  };
+  for (const auto& [symbol, element] : cases) {
+    SCOPED_TRACE("symbol '" + std::string(symbol) + "'");
+    const std::string plain = Atom(SaveType::Pdb, symbol, 1, 2, 3, 7, 0);
+    const std::string with = Atom(SaveType::Pdb, symbol, 1, 2, 3, 7, 0, {}, '.', true);
+    EXPECT_EQ(with, plain + "          " + element);
+    if (symbol.size() <= 2) {
+      EXPECT_EQ(with.size(), 78u);
+      EXPECT_EQ(Cut(with, 67, 76), "          ");
+      EXPECT_EQ(Cut(with, 77, 78), element);
+    }
+  }
+  // Only the PDB layout has element columns; the other two keep their lines.
+  EXPECT_EQ(Atom(SaveType::Crystal, "Si", 1, 2, 3, 1, 0, {}, '.', true),
+            Atom(SaveType::Crystal, "Si", 1, 2, 3, 1, 0));
+  EXPECT_EQ(Atom(SaveType::Alchemy, "Si", 1, 2, 3, 1, 2, {}, '.', true),
+            Atom(SaveType::Alchemy, "Si", 1, 2, 3, 1, 2));
+  // With a hybrid-36 serial, the options and a comma.
+  EXPECT_EQ(Atom(SaveType::Pdb, "Cl", 1, 2, 3, 100000, 0, {true, true}, ',', true),
+            "HETATMA0000 Cl   MOL     1       2,000   1,000  -3,000  1.00  0.00          Cl");
 }
 
 }  // namespace

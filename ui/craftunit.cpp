@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
+#include <QStyle>
 #include <QTimer>
 #include <array>
 #include <exception>
@@ -174,6 +175,12 @@ void TForm1::CreateStatusBar() {
   host->SetControl(barProg);
   progress_ =
       std::make_unique<BarProgress>(*barProg, *barInfo->Panel(QStringLiteral("Info")), Beep);
+  imgWarning = new QLabel(barInfo);
+  imgWarning->setGeometry(233, 2, 16, 16);  // the right end of the panel "Info"
+  imgWarning->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(16, 16));
+  imgWarning->setAccessibleName(QStringLiteral("Warning"));
+  imgWarning->raise();
+  imgWarning->hide();
 }
 
 void TForm1::CreateDialogs() {
@@ -205,6 +212,8 @@ void TForm1::CreateMenus() {
                            [this](QAction* item) { mnuMirrorClick(item); });
   mnuTranspose = AddCheckItem(Options1, QStringLiteral("Transpose crystal (xy)"),
                               [this](QAction* item) { mnuTransposeClick(item); });
+  mnuPdbElements = AddCheckItem(Options1, QStringLiteral("Element columns in PDB"),
+                                [this](QAction* item) { mnuPdbElementsClick(item); });
   Exit1 = Options1->addAction(QStringLiteral("Exit"));
   Help1 = MainMenu1->addMenu(QStringLiteral("Help"));
   About1 = Help1->addAction(QStringLiteral("About..."));
@@ -320,6 +329,10 @@ void TForm1::mnuMirrorClick(QObject*) { mnuMirror->setChecked(!mnuMirror->isChec
 
 void TForm1::mnuTransposeClick(QObject*) { mnuTranspose->setChecked(!mnuTranspose->isChecked()); }
 
+void TForm1::mnuPdbElementsClick(QObject*) {
+  mnuPdbElements->setChecked(!mnuPdbElements->isChecked());
+}
+
 // Closing the main window ends the message loop; the About box, owned by it, goes too.
 void TForm1::Exit1Click(QObject*) {
   if (AboutBox) AboutBox->close();
@@ -345,14 +358,31 @@ void TForm1::btnConvertClick(QObject*) { Convert(); }
 // The one place the window converts. An error is shown, never let through: the window
 // stays usable after it.
 void TForm1::Convert() {
+  ShowWarnings({});  // a warning belongs to the conversion that gave it
   torix::ConversionOptions options;
   options.MirrorZ = mnuMirror->isChecked();
   options.TransposeXY = mnuTranspose->isChecked();
+  converter_.pdbElementColumns = mnuPdbElements->isChecked();
   try {
-    converter_.ConvertFile(Path(edtOpen), Path(edtSave), SaveType, options, *progress_);
+    const torix::ConvertOutcome outcome =
+        converter_.ConvertFile(Path(edtOpen), Path(edtSave), SaveType, options, *progress_);
+    ShowWarnings(outcome.warnings);
   } catch (const std::exception& error) {
     ShowError(QString::fromStdString(error.what()));
   }
+}
+
+// The status text stays as the conversion left it; the sign beside it carries the
+// warnings, one per line of its tooltip, and keeps the text from running under it.
+void TForm1::ShowWarnings(const std::vector<std::string>& warnings) {
+  QStringList lines;
+  for (const std::string& warning : warnings) lines << QString::fromStdString(warning);
+  const QString text = lines.join(u'\n');
+  imgWarning->setToolTip(text);
+  imgWarning->setAccessibleDescription(text);
+  imgWarning->setVisible(!warnings.empty());
+  const int room = warnings.empty() ? 0 : 250 - imgWarning->x();
+  barInfo->Panel(QStringLiteral("Info"))->setContentsMargins(0, 0, room, 0);
 }
 
 void TForm1::ShowError(const QString& message) {

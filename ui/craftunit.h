@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "engine/conversion_state.h"
 #include "engine/driver.h"
@@ -51,12 +53,16 @@ class TForm1 : public QMainWindow {
   TRadioGroup* grpSave;
   TfcStatusBar* barInfo;
   TProgressBar* barProg;
+  // A warning sign at the end of the panel "Info", shown while the last conversion
+  // wrote something its readers will misread; its tooltip tells what.
+  QLabel* imgWarning;
   QFileDialog* OpenDialog;
   QFileDialog* SaveDialog;
   QMenuBar* MainMenu1;
   QMenu* Options1;
   QAction* mnuMirror;
   QAction* mnuTranspose;
+  QAction* mnuPdbElements;
   QAction* Exit1;
   QMenu* Help1;
   QAction* About1;
@@ -87,6 +93,7 @@ class TForm1 : public QMainWindow {
                           const QStringList& Files);
   void mnuMirrorClick(QObject* Sender);
   void mnuTransposeClick(QObject* Sender);
+  void mnuPdbElementsClick(QObject* Sender);
   void Exit1Click(QObject* Sender);
   void About1Click(QObject* Sender);
   void Timer1Timer(QObject* Sender);
@@ -111,6 +118,7 @@ class TForm1 : public QMainWindow {
   void Browse(QFileDialog* dialog, TEdit* field);
   void Convert();
   void ShowError(const QString& message);
+  void ShowWarnings(const std::vector<std::string>& warnings);
   void ReadDecimalSeparator();
 
   torix::Converter converter_;  // holds the atom-type table for the whole run

@@ -1,14 +1,21 @@
 #!/usr/bin/env python3
 """Reads our PDB and Alchemy outputs of the examples back with an independent reader.
 
-Every example is converted into all three layouts with torixcraft-convert. The TORIX
-crystal output (count, then x, y, z and symbol per atom) is the reference; the named
-tool then reads the PDB and Alchemy outputs and must find the same atoms:
+Every example is converted into all three layouts with torixcraft-convert, and into
+the PDB layout once more with --pdb-elements. The TORIX crystal output (count, then
+x, y, z and symbol per atom) is the reference; the named tool then reads the PDB and
+Alchemy outputs and must find the same atoms:
 
-  rasmol  count, elements and coordinates of both layouts (RasMol shows Alchemy
+  rasmol  count, elements and coordinates of every output (RasMol shows Alchemy
           structures mirrored in z, so z is compared as -z there)
-  gemmi   count, elements and coordinates of the PDB layout
-  obabel  count and coordinates of both layouts (it guesses elements from atom names)
+  gemmi   count, elements and coordinates of the PDB outputs
+  obabel  count and coordinates of every output, and the elements of the PDB output
+          with element columns (without them it guesses elements from atom names,
+          and reads Si as S, Na as N, Cl as C)
+
+Then a model of 100,001 atoms, written as PDB, must read back whole: serials from
+10,000 on take columns 7-11 (hybrid-36 from 100,000), so atoms 9,999, 10,000, 99,999
+and 100,000 and all the others keep their coordinates in columns 31-54.
 
 With --molecule XYZ the direction turns: the tool (obabel) writes that molecule as
 PDB and as Alchemy, in its own layouts with LF line ends, and torixcraft-convert, with
@@ -87,7 +94,7 @@ def read_with_rasmol(path, layout, scratch):
 
 
 def read_with_gemmi(path, layout, scratch):
-    if layout != "pdb":
+    if layout == "alchemy":
         return None
     atoms = []
     for line in run(["gemmi", "convert", "--to=pdb", path, "-"]).splitlines():
@@ -99,7 +106,10 @@ def read_with_gemmi(path, layout, scratch):
 
 def read_with_obabel(path, layout, scratch):
     informat = "-ialc" if layout == "alchemy" else "-ipdb"
-    atoms = parse_xyz(run(["obabel", informat, path, "-oxyz"]))
+    # -ab: no bond perception, which takes Open Babel minutes on large models.
+    atoms = parse_xyz(run(["obabel", informat, path, "-oxyz", "-ab"]))
+    if layout == "pdb-elements":
+        return atoms
     return [(None, x, y, z) for _, x, y, z in atoms]
 
 
@@ -155,6 +165,45 @@ def compare(expected, found, what):
                 raise Mismatch(f"{what}: atom {serial} {axis} is {b}, expected {a}")
 
 
+BIG_ATOMS = 100001
+BIG_SYMBOLS = ["Si", "O", "Na", "Cl"]
+
+
+def write_big_model(path):
+    """A TORIX input file of BIG_ATOMS atoms, every one at its own place."""
+    with open(path, "w", newline="") as f:
+        f.write(f"{BIG_ATOMS}\r\n")
+        for i in range(BIG_ATOMS):
+            x, y, z = (i % 1000) * 0.731 - 300, (i // 1000) * 1.37 - 50, (i % 13) * 11.1
+            f.write("%8.3f  %8.3f   %8.3f  %s\r\n" % (x, y, z, BIG_SYMBOLS[i % 4]))
+        f.write("   50.000  50.000\r\n")
+
+
+def check_big_model(tool, convert, scratch):
+    model = os.path.join(scratch, "big.in")
+    write_big_model(model)
+    outputs = {layout: os.path.join(scratch, "big" + extension)
+               for layout, extension in LAYOUTS.items() if layout != "alchemy"}
+    for layout, path in outputs.items():
+        run([convert, "--quiet", "-d", ".", "-t", layout, model, path])
+    expected = read_crystal_layout(outputs["crystal"])
+    pdb, atoms = outputs["pdb"], list(range(1, BIG_ATOMS + 1))
+    if tool == "obabel":
+        # Open Babel takes a minute or more on 10^5 atoms, so it reads an excerpt of the
+        # same output, its lines as written: the header, the atoms around 10,000 and
+        # around 100,000, TER and END.
+        atoms = list(range(9980, 10021)) + list(range(99980, BIG_ATOMS + 1))
+        with open(pdb, "rb") as f:
+            lines = f.read().split(b"\r\n")
+        pdb = os.path.join(scratch, "big-excerpt.pdb")
+        with open(pdb, "wb") as f:
+            f.write(b"\r\n".join(lines[:21] + [lines[20 + a] for a in atoms] + lines[-3:]))
+    found = READERS[tool](pdb, "pdb", scratch)
+    compare([expected[a - 1] for a in atoms], found, f"{BIG_ATOMS} atoms as pdb, read by {tool}")
+    for serial in (9999, 10000, 99999, 100000):
+        print(f"ok   atom {serial} of {BIG_ATOMS} as pdb: {found[atoms.index(serial)]}")
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--tool", choices=sorted(READERS), required=True)
@@ -188,7 +237,10 @@ def main():
                 expected = read_crystal_layout(outputs["crystal"])
                 if not expected:
                     raise Mismatch(f"{example}: no atoms converted")
-                for layout in ("pdb", "alchemy"):
+                outputs["pdb-elements"] = os.path.join(scratch, example + ".elements.pdb")
+                run([args.convert, "--quiet", "-d", ".", "--pdb-elements", source,
+                     outputs["pdb-elements"]])
+                for layout in ("pdb", "pdb-elements", "alchemy"):
                     found = READERS[args.tool](outputs[layout], layout, scratch)
                     if found is None:
                         continue
@@ -197,6 +249,11 @@ def main():
             except (Mismatch, subprocess.TimeoutExpired, ValueError, IndexError) as e:
                 failures += 1
                 print(f"FAIL {example}: {e}")
+        try:
+            check_big_model(args.tool, args.convert, scratch)
+        except (Mismatch, subprocess.TimeoutExpired, ValueError, IndexError) as e:
+            failures += 1
+            print(f"FAIL {BIG_ATOMS} atoms: {e}")
     return 1 if failures else 0
 
 

@@ -8,7 +8,9 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
@@ -46,6 +48,11 @@ TEST_F(MainWindow, StartsWithPdbSelectedAndNothingElseSet) {
   EXPECT_TRUE(form.edtSave->text().isEmpty());
   EXPECT_FALSE(form.mnuMirror->isChecked());
   EXPECT_FALSE(form.mnuTranspose->isChecked());
+  EXPECT_FALSE(form.mnuPdbElements->isChecked());
+  EXPECT_EQ(form.mnuPdbElements->text(), "Element columns in PDB");
+  EXPECT_EQ(form.Options1->actions(),
+            (QList<QAction*>{form.mnuMirror, form.mnuTranspose, form.mnuPdbElements, form.Exit1}));
+  EXPECT_FALSE(form.imgWarning->isVisible());
   EXPECT_EQ(form.barProg->Position(), 0);
   EXPECT_EQ(form.barProg->Max(), 100);
   EXPECT_TRUE(form.StatusText().isEmpty());
@@ -198,9 +205,11 @@ class Conversion : public WindowTest {
   }
   // What the engine itself writes for the same request.
   std::pair<QByteArray, std::string> Expected(torix::SaveType type,
-                                              torix::ConversionOptions options) {
+                                              torix::ConversionOptions options,
+                                              bool pdbElements = false) {
     const QString reference = Path("reference.out");
     torix::Converter converter;
+    converter.pdbElementColumns = pdbElements;
     torix::SilentProgress silent;
     const torix::ConvertOutcome outcome =
         converter.ConvertFile(input.toStdString(), reference.toStdString(), type, options, silent);
@@ -254,6 +263,78 @@ TEST_F(Conversion, OptionsAndSaveTypeReachTheConversion) {
   QTest::mouseClick(form.btnConvert, Qt::LeftButton);
   EXPECT_EQ(ReadAll(Path("data/out.alc")), Expected(torix::SaveType::Alchemy, {true, false}).first);
   EXPECT_EQ(beeps, 2);
+}
+
+TEST_F(Conversion, TheElementColumnsItemReachesThePdbLayout) {
+  TypeInto(form.edtOpen, input);
+  TypeInto(form.edtSave, Path("data/out.pdb"));
+  ClickItem(form.grpSave, 1);
+  form.mnuPdbElements->trigger();
+  EXPECT_TRUE(form.mnuPdbElements->isChecked());
+  EXPECT_FALSE(form.mnuMirror->isChecked()) << "each item flips on its own";
+  QTest::mouseClick(form.btnConvert, Qt::LeftButton);
+  const QByteArray with = ReadAll(Path("data/out.pdb"));
+  EXPECT_EQ(with, Expected(torix::SaveType::Pdb, {}, true).first);
+  EXPECT_TRUE(with.contains("  1.00  0.00          SI\r\n"));
+
+  form.mnuPdbElements->trigger();
+  QTest::mouseClick(form.btnConvert, Qt::LeftButton);
+  const QByteArray without = ReadAll(Path("data/out.pdb"));
+  EXPECT_EQ(without, Expected(torix::SaveType::Pdb, {}).first);
+  EXPECT_NE(with, without);
+}
+
+// Atoms 2 and 3 are written wider than the 8 columns of the PDB and crystal layouts.
+const QByteArray kWidePdb =
+    "COMPND    WIDE\r\n"
+    "ATOM      1 C    MOL     1       1.000   2.000   3.000  1.00  0.00\r\n"
+    "ATOM      2 C    MOL     1    -1234.56   2.000   3.000  1.00  0.00\r\n"
+    "ATOM      3 C    MOL     1       1.00010000.00   3.000  1.00  0.00\r\n";
+
+TEST_F(Conversion, AWarningSignCarriesTheWarningsUntilTheNextConversionStarts) {
+  const QString wide = MakeFile("data/wide.pdb", kWidePdb);
+  TypeInto(form.edtOpen, wide);
+  ASSERT_EQ(form.edtSave->text(), Path("data/wide.crs"));
+  QTest::mouseClick(form.btnConvert, Qt::LeftButton);
+  EXPECT_EQ(form.StatusText(), "Converted 3 atoms to TORIX format.") << "the status text stays";
+  EXPECT_TRUE(form.imgWarning->isVisible());
+  EXPECT_EQ(form.imgWarning->toolTip(),
+            "2 atom lines have a coordinate wider than its 8 columns (first: line 3, x = "
+            "-1234.560); TORIX will misread those lines");
+  EXPECT_FALSE(form.imgWarning->pixmap().isNull());
+  const QRect info = form.barInfo->Panel("Info")->geometry();
+  EXPECT_TRUE(info.contains(form.imgWarning->geometry())) << "at the end of the status text";
+  EXPECT_EQ(beeps, 1);
+
+  // A clean conversion takes the sign away.
+  TypeInto(form.edtOpen, input);
+  QTest::mouseClick(form.btnConvert, Qt::LeftButton);
+  EXPECT_FALSE(form.imgWarning->isVisible());
+  EXPECT_TRUE(form.imgWarning->toolTip().isEmpty());
+
+  // So does one that fails before it finishes: the sign goes when a conversion starts.
+  TypeInto(form.edtOpen, wide);
+  QTest::mouseClick(form.btnConvert, Qt::LeftButton);
+  ASSERT_TRUE(form.imgWarning->isVisible());
+  MakeFolder("data/taken");
+  TypeInto(form.edtSave, Path("data/taken"));
+  QTest::mouseClick(form.btnConvert, Qt::LeftButton);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_FALSE(form.imgWarning->isVisible());
+}
+
+TEST_F(Conversion, SeveralWarningsAreOneLineEachInTheTooltip) {
+  QByteArray model = "10000\r\n-1000.00     2.000      3.000  Si\r\n";
+  for (int i = 1; i < 10000; ++i) model += "   1.000     2.000      3.000  O\r\n";
+  model += "    5.000   5.000\r\n";
+  TypeInto(form.edtOpen, MakeFile("data/model.in", model));
+  ClickItem(form.grpSave, 2);
+  QTest::mouseClick(form.btnConvert, Qt::LeftButton);
+  EXPECT_EQ(form.StatusText(), "Converted 10000 atoms to TORIX format.");
+  EXPECT_EQ(form.imgWarning->toolTip(),
+            "the crystal file holds 10000 atoms, more than the 9999 that TORIX reads\n"
+            "1 atom line has a coordinate wider than its 8 columns (line 2, x = -1000.000); "
+            "TORIX will misread that line");
 }
 
 TEST_F(Conversion, IoErrorIsShownInTheErrorBoxAndTheWindowStaysUsable) {
