@@ -1,11 +1,21 @@
 // torixcraft-convert: the converter on the command line.
 #include <unistd.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstdio>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "cli/batch_plan.h"
+#include "cli/batch_report.h"
+#include "cli/batch_run.h"
+#include "cli/exit_status.h"
+#include "cli/file_conversion.h"
 #include "cli/options.h"
+#include "cli/stdin_spool.h"
 #include "cli/terminal_progress.h"
 #include "engine/driver.h"
 #include "engine/errors.h"
@@ -15,8 +25,7 @@
 namespace {
 
 using namespace torix;
-
-enum Exit { kConverted = 0, kIoError = 1, kUsage = 2, kUnknownInput = 3, kStopped = 4 };
+using namespace torix::cli;
 
 constexpr const char* kProgram = "torixcraft-convert";
 
@@ -24,96 +33,172 @@ void Error(const std::string& message) {
   std::fprintf(stderr, "%s: %s\n", kProgram, message.c_str());
 }
 
-void ReportIoError(const IoError& e) {
-  std::string message = e.what();
-  if (!e.Path().empty()) message += ": " + e.Path();
-  Error(message);
+void PrintLine(std::FILE* stream, const std::string& line) {
+  std::fprintf(stream, "%s\n", line.c_str());
+  std::fflush(stream);
+}
+
+// How messages name a path of the two-path form: quoted, or the standard stream "-"
+// stands for.
+std::string Named(const std::string& path, const char* standardStream) {
+  return path == "-" ? standardStream : "'" + path + "'";
 }
 
 // Under --line-ends cr a file whose lines end in LF alone reads as one single line,
 // which no outcome shows by itself: say so whatever the outcome (even under -q, as it
 // may explain a wrong result).
-void NoteCrRuleOnLfOnlyFile(const cli::Options& options) {
-  if (options.lineEnds == LineEnds::Cr && HasLfButNoCr(options.input)) {
+void NoteCrRuleOnLfOnlyFile(bool applies, const Options& options) {
+  if (applies) {
     std::fflush(stdout);  // after what was said on stdout, where both go to one place
-    Error("note: '" + options.input +
-          "' has LF line ends but no CR, so --line-ends cr reads it as one single line; "
+    Error("note: " + Named(options.input, kStandardInput) +
+          " has LF line ends but no CR, so --line-ends cr reads it as one single line; "
           "leave --line-ends out to end its lines at LF");
   }
 }
 
-int Identify(const cli::Options& options, Converter& converter) {
+int Identify(const Options& options, const FileJob& job, Converter& converter) {
   try {
-    const InputKind kind = converter.Identify(options.input);
+    const InputKind kind = converter.Identify(job.inputPath);
     std::printf("%.*s\n", static_cast<int>(KindName(kind).size()), KindName(kind).data());
-    NoteCrRuleOnLfOnlyFile(options);
+    NoteCrRuleOnLfOnlyFile(
+        converter.lineEnds == LineEnds::Cr && HasLfButNoCr(job.inputPath), options);
     return kind != InputKind::Unknown ? kConverted : kUnknownInput;
   } catch (const IoError& e) {
-    ReportIoError(e);
+    Error(DescribeIoError(e, job));
     return kIoError;
   }
 }
 
-int Convert(const cli::Options& options, Converter& converter) {
-  cli::TerminalProgress progress(!options.quiet && ::isatty(STDERR_FILENO));
-  ConvertOutcome outcome;
-  try {
-    outcome = converter.ConvertFile(options.input, options.output, options.saveType,
-                                    options.conversion, progress);
-  } catch (const IoError& e) {
-    // A failure while closing comes after the status line, as in the window.
-    if (!options.quiet && !progress.StatusText().empty()) {
-      std::printf("%s\n", progress.StatusText().c_str());
+int Convert(const Options& options, const FileJob& job, Converter& converter) {
+  // Writing the structure to standard output leaves the status line to stderr.
+  std::FILE* const statusStream = options.output == "-" ? stderr : stdout;
+  TerminalProgress progress(!options.quiet && ::isatty(STDERR_FILENO));
+  const FileReport report = ConvertOne(converter, job, options.saveType, options.conversion,
+                                       progress, progress.StatusText());
+  const std::string input = Named(options.input, kStandardInput);
+  const std::string output = Named(options.output, kStandardOutput);
+  switch (report.result) {
+    case FileResult::IoFailed:
+      // A failure while closing comes after the status line, as in the window.
+      if (!options.quiet && !report.statusText.empty()) PrintLine(statusStream, report.statusText);
+      Error(report.ioError);
+      break;
+    case FileResult::NotAFile:
+      Error(options.output.empty() ? "the output path is empty"
+                                   : input + " is not an existing file");
+      break;
+    case FileResult::NotRecognised:
+      Error(input +
+            " is not a PDB, Alchemy, TORIX crystal, TORIX input or TORIX output file; " +
+            output + " was left empty");
+      NoteCrRuleOnLfOnlyFile(report.crRuleOnLfOnlyFile, options);
+      break;
+    case FileResult::Stopped:
+    case FileResult::Converted: {
+      const bool stopped = report.result == FileResult::Stopped;
+      if (!options.quiet || stopped) PrintLine(statusStream, report.statusText);
+      for (const std::string& warning : report.warnings) Error("warning: " + warning);
+      if (stopped) {
+        Error("conversion stopped: " + report.stopReason + "; " + output +
+              " keeps the lines written before it");
+      }
+      NoteCrRuleOnLfOnlyFile(report.crRuleOnLfOnlyFile, options);
+      break;
     }
-    ReportIoError(e);
+  }
+  return ExitStatusOf(report.result);
+}
+
+// The two-path form and --identify: one input, which may be standard input.
+int ConvertSingle(const Options& options, const std::function<void(Converter&)>& configure) {
+  std::optional<StdinSpool> spool;
+  try {
+    if (options.input == "-") spool.emplace(STDIN_FILENO);
+  } catch (const IoError& e) {
+    Error(DescribeIoError(e, {}));
     return kIoError;
   }
-  if (!outcome.ran) {
-    Error(options.output.empty() ? "the output path is empty"
-                                 : "'" + options.input + "' is not an existing file");
-    return kUsage;
+  const FileJob job{spool ? spool->Path() : options.input, options.output, spool.has_value()};
+  Converter converter;
+  configure(converter);
+  return options.identify ? Identify(options, job, converter) : Convert(options, job, converter);
+}
+
+// The batch form: every input into the output folder, a line for each in input order
+// (converted ones on stdout, the others on stderr), then the summary.
+int ConvertBatch(const Options& options, const std::function<void(Converter&)>& configure) {
+  std::vector<BatchItem> items;
+  try {
+    items = PlanBatch(options.inputs, *options.outputDir, options.saveType);
+    MakeOutputFolder(*options.outputDir);
+  } catch (const BatchRefused& e) {
+    const std::string lines = e.what();
+    for (std::size_t at = 0, end; at < lines.size(); at = end + 1) {
+      end = std::min(lines.find('\n', at), lines.size());
+      Error(lines.substr(at, end - at));
+    }
+    Error("nothing was converted");
+    return e.Status();
+  } catch (const IoError& e) {
+    Error(DescribeIoError(e, {}));
+    return kIoError;
   }
-  if (outcome.kind == InputKind::Unknown) {
-    Error("'" + options.input +
-          "' is not a PDB, Alchemy, TORIX crystal, TORIX input or TORIX output file; '" +
-          options.output + "' was left empty");
-    NoteCrRuleOnLfOnlyFile(options);
-    return kUnknownInput;
-  }
-  if (!options.quiet || !outcome.stopReason.empty()) {
-    std::printf("%s\n", outcome.statusText.c_str());
-    std::fflush(stdout);  // the warnings follow it, also where both streams share a file
-  }
-  for (const std::string& warning : outcome.warnings) Error("warning: " + warning);
-  if (!outcome.stopReason.empty()) {
-    Error("conversion stopped: " + outcome.stopReason + "; '" + options.output +
-          "' keeps the lines written before it");
-  }
-  NoteCrRuleOnLfOnlyFile(options);
-  return outcome.stopReason.empty() ? kConverted : kStopped;
+
+  FileCountProgress shown(!options.quiet && ::isatty(STDERR_FILENO), items.size());
+  BatchTally tally;
+  int status = kConverted;
+  BatchListener listener;
+  listener.report = [&](std::size_t index, const FileReport& report) {
+    tally.Add(report);
+    status = std::max(status, ExitStatusOf(report.result));
+    const bool converted = report.result == FileResult::Converted;
+    const std::vector<std::string> notes = BatchNotes(items[index], report);
+    if (converted && options.quiet && notes.empty()) return;
+    shown.Clear();
+    if (!converted || !options.quiet)
+      PrintLine(converted ? stdout : stderr, BatchLine(items[index], report));
+    for (const std::string& note : notes) PrintLine(stderr, note);
+  };
+  listener.progress = [&](std::size_t finished) { shown.Show(finished); };
+  BatchWork work;
+  work.items = &items;
+  work.saveType = options.saveType;
+  work.options = options.conversion;
+  work.configure = configure;
+  work.jobs = options.jobs > 0 ? options.jobs : ProcessorCount();
+  RunBatch(work, listener);
+  shown.Clear();
+  PrintLine(stdout, tally.Summary());
+  return status;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   std::string error;
-  const auto options = cli::ParseOptions(std::vector<std::string>(argv + 1, argv + argc), error);
+  const auto options = ParseOptions(std::vector<std::string>(argv + 1, argv + argc), error);
   if (!options) {
     Error(error);
     std::fprintf(stderr, "Try '%s --help'.\n", kProgram);
-    return kUsage;
+    return kUsageError;
   }
   if (options->help) {
-    std::fputs(cli::kUsage, stdout);
+    std::fputs(kUsage, stdout);
     return kConverted;
   }
   if (options->version) {
     std::printf("%s %s\n", kProgram, TORIXCRAFT_VERSION);
     return kConverted;
   }
-  Converter converter;
-  converter.decimalSeparator = options->decimalSeparator.value_or(LocaleDecimalSeparator());
-  converter.lineEnds = options->lineEnds;
-  converter.pdbElementColumns = options->pdbElements;
-  return options->identify ? Identify(*options, converter) : Convert(*options, converter);
+  // A reader of standard output that goes away makes writes fail with EPIPE, which is
+  // reported, instead of ending the program silently.
+  std::signal(SIGPIPE, SIG_IGN);
+  const char separator = options->decimalSeparator.value_or(LocaleDecimalSeparator());
+  const auto configure = [&](Converter& converter) {
+    converter.decimalSeparator = separator;
+    converter.lineEnds = options->lineEnds;
+    converter.pdbElementColumns = options->pdbElements;
+  };
+  return options->outputDir ? ConvertBatch(*options, configure)
+                            : ConvertSingle(*options, configure);
 }

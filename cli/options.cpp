@@ -1,14 +1,19 @@
 #include "cli/options.h"
 
+#include <charconv>
+
 namespace torix::cli {
 
 const char* const kUsage =
     "Usage: torixcraft-convert [OPTIONS] INPUT OUTPUT\n"
+    "       torixcraft-convert [OPTIONS] -o DIR INPUT...\n"
     "       torixcraft-convert --identify INPUT\n"
     "\n"
     "Converts an atomic-structure file (PDB, Alchemy, TORIX crystal, TORIX input or\n"
     "TORIX output listing, recognised by its content) into the Alchemy, PDB or TORIX\n"
-    "crystal layout.\n"
+    "crystal layout. INPUT - reads standard input; OUTPUT - writes standard output.\n"
+    "With -o, converts every INPUT (a folder stands for the files in it) into DIR,\n"
+    "each named after its input with the extension .alc, .pdb or .crs.\n"
     "\n"
     "Options:\n"
     "  -t, --to FORMAT              alchemy, pdb or crystal (default pdb)\n"
@@ -21,15 +26,34 @@ const char* const kUsage =
     "                               (only CR ends a line) or any (CR, CR LF, lone LF)\n"
     "      --lf                     the same as --line-ends any\n"
     "      --pdb-elements           write each element in columns 77-78 of PDB lines\n"
+    "  -o, --output-dir DIR         convert every INPUT into the folder DIR (created if\n"
+    "                               missing)\n"
+    "  -j, --jobs N                 with -o, run N conversions at once (default: one\n"
+    "                               per processor)\n"
     "      --identify INPUT         print the kind of INPUT and exit (3 if unknown)\n"
-    "  -q, --quiet                  print nothing on success\n"
+    "  -q, --quiet                  print nothing on success (with -o: only failures\n"
+    "                               and the summary)\n"
     "  -h, --help                   show this help\n"
     "      --version                show the version\n"
     "\n"
     "Exit status: 0 converted; 1 I/O error; 2 usage error or nothing to do;\n"
     "3 input not recognised (the output is left empty); 4 conversion stopped at a bad\n"
     "line (the output keeps what was written). Warnings (numbers wider than their\n"
-    "columns, more atoms than the layout takes) go to stderr and leave the status 0.\n";
+    "columns, more atoms than the layout takes) go to stderr and leave the status 0.\n"
+    "With -o: 0 when every INPUT converted, else the highest status any INPUT gave.\n";
+
+namespace {
+
+std::optional<int> ParseJobs(const std::string& text) {
+  int jobs = 0;
+  const char* const end = text.data() + text.size();
+  const auto [at, failure] = std::from_chars(text.data(), end, jobs);
+  if (failure != std::errc() || at != end || text.empty() || jobs < 1 || jobs > kMostJobs)
+    return std::nullopt;
+  return jobs;
+}
+
+}  // namespace
 
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error) {
   Options options;
@@ -90,6 +114,24 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
       options.lineEnds = LineEnds::Any;
     } else if (arg == "--pdb-elements") {
       options.pdbElements = true;
+    } else if (arg == "-o" || arg == "--output-dir") {
+      auto folder = value(i, arg);
+      if (!folder) return std::nullopt;
+      if (folder->empty() || *folder == "-") {
+        error = "option " + arg + " needs a folder, not '" + *folder + "'";
+        return std::nullopt;
+      }
+      options.outputDir = *folder;
+    } else if (arg == "-j" || arg == "--jobs") {
+      auto count = value(i, arg);
+      if (!count) return std::nullopt;
+      const auto jobs = ParseJobs(*count);
+      if (!jobs) {
+        error = "the number of jobs must be a whole number from 1 to " + std::to_string(kMostJobs) +
+                ", not '" + *count + "'";
+        return std::nullopt;
+      }
+      options.jobs = *jobs;
     } else if (arg == "--identify") {
       options.identify = true;
     } else if (arg == "-q" || arg == "--quiet") {
@@ -104,9 +146,32 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
     }
   }
   if (options.help || options.version) return options;
+  if (options.outputDir) {
+    if (options.identify) {
+      error = "--identify takes one INPUT and no -o";
+      return std::nullopt;
+    }
+    if (positional.empty()) {
+      error = "expected at least one INPUT after -o DIR";
+      return std::nullopt;
+    }
+    for (const std::string& input : positional) {
+      if (input == "-") {
+        error =
+            "'-' (standard input) cannot be one of many inputs; without -o, use "
+            "torixcraft-convert [OPTIONS] - OUTPUT";
+        return std::nullopt;
+      }
+    }
+    options.inputs = std::move(positional);
+    return options;
+  }
   const std::size_t wanted = options.identify ? 1 : 2;
   if (positional.size() != wanted) {
-    error = options.identify ? "--identify takes one INPUT" : "expected INPUT and OUTPUT";
+    error = options.identify             ? "--identify takes one INPUT"
+            : positional.size() > wanted ? "expected INPUT and OUTPUT (to convert several "
+                                           "files, name a folder for them with -o DIR)"
+                                         : "expected INPUT and OUTPUT";
     return std::nullopt;
   }
   options.input = positional[0];

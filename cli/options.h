@@ -10,6 +10,9 @@
 
 namespace torix::cli {
 
+// The most conversions a batch runs at once.
+inline constexpr int kMostJobs = 1024;
+
 struct Options {
   SaveType saveType = SaveType::Pdb;
   ConversionOptions conversion;
@@ -20,8 +23,13 @@ struct Options {
   bool identify = false;
   bool help = false;
   bool version = false;
+  // The two-path form and --identify; "-" is standard input or output.
   std::string input;
   std::string output;
+  // The batch form, -o DIR INPUT...: the folder and every INPUT as given.
+  std::optional<std::string> outputDir;
+  std::vector<std::string> inputs;
+  int jobs = 0;  // conversions at once in a batch; 0: one per processor
 };
 
 // Parses the arguments (without the program name). On a usage error returns nothing

@@ -47,3 +47,30 @@ void TerminalProgress::Finished(std::int32_t, std::string_view statusText) {
 }
 
 }  // namespace torix::cli
+
+namespace torix::cli {
+namespace {
+constexpr auto kRedrawInterval = std::chrono::milliseconds(100);
+}  // namespace
+
+FileCountProgress::FileCountProgress(bool enabled, std::size_t total)
+    : enabled_(enabled), total_(total), start_(std::chrono::steady_clock::now()) {}
+
+void FileCountProgress::Show(std::size_t finished) {
+  if (!enabled_) return;
+  const auto now = std::chrono::steady_clock::now();
+  if (now - start_ < kQuietTime || (drawn_ && now - lastDraw_ < kRedrawInterval)) return;
+  lastDraw_ = now;
+  drawn_ = true;
+  std::fprintf(stderr, "\rConverting: %zu of %zu files\033[K", finished, total_);
+  std::fflush(stderr);
+}
+
+void FileCountProgress::Clear() {
+  if (!drawn_) return;
+  drawn_ = false;
+  std::fputs("\r\033[K", stderr);
+  std::fflush(stderr);
+}
+
+}  // namespace torix::cli

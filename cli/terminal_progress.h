@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -33,6 +34,28 @@ class TerminalProgress final : public ConversionProgress {
   int shownPercent_ = -1;
   std::chrono::steady_clock::time_point start_;
   std::string statusText_;
+};
+
+}  // namespace torix::cli
+
+namespace torix::cli {
+
+// A batch's progress on a terminal's standard error: "Converting: 12 of 100 files",
+// drawn in place once the batch has run a moment, at most ten times a second.
+class FileCountProgress {
+ public:
+  FileCountProgress(bool enabled, std::size_t total);
+  void Show(std::size_t finished);
+  // Takes the display off the line, so that a report line can be printed; the next
+  // Show draws it again.
+  void Clear();
+
+ private:
+  bool enabled_;
+  bool drawn_ = false;
+  std::size_t total_;
+  std::chrono::steady_clock::time_point start_;
+  std::chrono::steady_clock::time_point lastDraw_;
 };
 
 }  // namespace torix::cli

@@ -10,16 +10,30 @@
 namespace torix {
 namespace {
 
+void RefuseSameFile(const std::string& inputPath, const struct stat& out,
+                    const std::string& outputName) {
+  struct stat in {};
+  if (::stat(inputPath.c_str(), &in) != 0) return;
+  if (in.st_dev == out.st_dev && in.st_ino == out.st_ino) {
+    throw IoError(EEXIST, "The output file is the input file", outputName);
+  }
+}
+
 // Raises an IoError when the output path names the input file under another spelling
 // or through a link: creating the output would empty the input before it is read.
 void RefuseOutputThatIsInput(const std::string& inputPath, const std::string& outputPath) {
-  struct stat in {
-  }, out{};
+  struct stat out {};
   if (::stat(outputPath.c_str(), &out) != 0) return;  // no such file yet: cannot be the input
-  if (::stat(inputPath.c_str(), &in) != 0) return;
-  if (in.st_dev == out.st_dev && in.st_ino == out.st_ino) {
-    throw IoError(EEXIST, "The output file is the input file", outputPath);
-  }
+  RefuseSameFile(inputPath, out, outputPath);
+}
+
+// The same for an output descriptor: writing to the input while reading it would feed
+// the conversion its own output.
+void RefuseDescriptorThatIsInput(const std::string& inputPath, int outputFd,
+                                 const std::string& outputName) {
+  struct stat out {};
+  if (::fstat(outputFd, &out) != 0) return;  // a closed descriptor fails when it is used
+  RefuseSameFile(inputPath, out, outputName);
 }
 
 // Closes the input, then the output. Both closes are attempted; the first failure is
@@ -76,13 +90,27 @@ bool IsExistingFolder(const std::string& path) {
 ConvertOutcome Converter::ConvertFile(const std::string& inputPath, const std::string& outputPath,
                                       SaveType saveType, ConversionOptions options,
                                       ConversionProgress& progress) {
-  ConvertOutcome outcome;
-  if (!IsExistingFile(inputPath)) return outcome;
-  if (outputPath.empty()) return outcome;
+  if (!IsExistingFile(inputPath)) return {};
+  if (outputPath.empty()) return {};
   RefuseOutputThatIsInput(inputPath, outputPath);
-
-  TextInput input(inputPath, lineEnds);
   TextOutput output(outputPath);
+  return Run(inputPath, output, saveType, options, progress);
+}
+
+ConvertOutcome Converter::ConvertToDescriptor(const std::string& inputPath, int outputFd,
+                                              const std::string& outputName, SaveType saveType,
+                                              ConversionOptions options,
+                                              ConversionProgress& progress) {
+  if (!IsExistingFile(inputPath)) return {};
+  RefuseDescriptorThatIsInput(inputPath, outputFd, outputName);
+  TextOutput output(outputFd, outputName);
+  return Run(inputPath, output, saveType, options, progress);
+}
+
+ConvertOutcome Converter::Run(const std::string& inputPath, TextOutput& output, SaveType saveType,
+                              ConversionOptions options, ConversionProgress& progress) {
+  ConvertOutcome outcome;
+  TextInput input(inputPath, lineEnds);
   output.Create();
   outcome.ran = true;
   try {

@@ -13,6 +13,8 @@
 
 namespace torix {
 
+class TextOutput;
+
 struct ConvertOutcome {
   bool ran = false;  // false: the input is no existing file, or the output path is empty
   std::int32_t atomCount = 0;
@@ -44,12 +46,24 @@ class Converter {
                              SaveType saveType, ConversionOptions options,
                              ConversionProgress& progress);
 
+  // ConvertFile writing to the open descriptor `outputFd` (standard output) instead of
+  // a named file: nothing is created or cut, and the descriptor stays open. `outputName`
+  // stands for it in errors. Raises IoError as ConvertFile does, also when the
+  // descriptor is the input file.
+  ConvertOutcome ConvertToDescriptor(const std::string& inputPath, int outputFd,
+                                     const std::string& outputName, SaveType saveType,
+                                     ConversionOptions options, ConversionProgress& progress);
+
   // The kind of the input as the probes see it; writes nothing. Raises IoError.
   InputKind Identify(const std::string& inputPath);
 
   TypeElementTable& TypeElements() { return typeElements_; }
 
  private:
+  // Steps 3 on of a conversion: creates `output`, probes, converts, closes both files.
+  ConvertOutcome Run(const std::string& inputPath, TextOutput& output, SaveType saveType,
+                     ConversionOptions options, ConversionProgress& progress);
+
   TypeElementTable typeElements_;  // lives as long as the converter, never cleared
 };
 

@@ -10,12 +10,18 @@
 namespace torix {
 TextOutput::TextOutput(std::string path) : path_(std::move(path)) {}
 
+TextOutput::TextOutput(int descriptor, std::string name)
+    : path_(std::move(name)), descriptor_(descriptor) {}
+
 TextOutput::~TextOutput() {
   if (fd_ >= 0) ::close(fd_);
 }
 
 void TextOutput::Create() {
-  fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  // A duplicate shares the descriptor's position and O_APPEND, and closing it leaves
+  // the caller's descriptor open.
+  fd_ = descriptor_ >= 0 ? ::fcntl(descriptor_, F_DUPFD_CLOEXEC, 0)
+                         : ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd_ < 0) throw MakeIoError(errno, path_);
   if (!buffer_) buffer_ = std::make_unique<char[]>(kBufferSize);
   used_ = 0;
@@ -77,9 +83,11 @@ void TextOutput::Close() {
   const int fd = fd_;
   fd_ = -1;
   // The open file outlives its name: if the file or its folder was removed while it
-  // was written, every write succeeded but nothing will be left. Say so.
+  // was written, every write succeeded but nothing will be left. Say so. (A caller's
+  // descriptor may name no file by design, so it is not asked.)
   struct stat st {};
-  if (!failure && ::fstat(fd, &st) == 0 && st.st_nlink == 0) failure = MakeIoError(ENOENT, path_);
+  if (!failure && descriptor_ < 0 && ::fstat(fd, &st) == 0 && st.st_nlink == 0)
+    failure = MakeIoError(ENOENT, path_);
   if (::close(fd) != 0 && errno != EINTR && !failure) failure = MakeIoError(errno, path_);
   if (failure) throw *failure;
 }

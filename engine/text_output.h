@@ -1,5 +1,7 @@
 // The output text file: lines written byte for byte, each followed by CR LF,
-// gathered in a large buffer and written in blocks.
+// gathered in a large buffer and written in blocks. It is either a named file, which
+// Create makes or cuts to length 0, or an open descriptor such as standard output,
+// which is written from where it stands and never cut.
 #pragma once
 
 #include <memory>
@@ -14,11 +16,16 @@ namespace torix {
 class TextOutput {
  public:
   explicit TextOutput(std::string path);
+  // Writes to the open descriptor `descriptor`, which stays open afterwards; `name`
+  // stands for it in errors ("standard output").
+  TextOutput(int descriptor, std::string name);
   ~TextOutput();
   TextOutput(const TextOutput&) = delete;
   TextOutput& operator=(const TextOutput&) = delete;
 
-  // Creates the file empty, or cuts an existing one to length 0. Raises IoError.
+  // Creates the file empty, or cuts an existing one to length 0; on a descriptor,
+  // takes a duplicate of it and cuts nothing (a file appended to keeps its bytes).
+  // Raises IoError.
   void Create();
   bool IsOpen() const { return fd_ >= 0; }
 
@@ -57,6 +64,7 @@ class TextOutput {
   static constexpr std::size_t kBufferSize = 1 << 20;
 
   std::string path_;
+  int descriptor_ = -1;  // the caller's descriptor, or -1 for a named file
   int fd_ = -1;
   std::unique_ptr<char[]> buffer_;
   std::size_t used_ = 0;
