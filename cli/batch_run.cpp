@@ -52,7 +52,7 @@ class ReportBoard {
 
 FileReport ConvertItem(const BatchWork& work, const BatchItem& item) {
   Converter converter;  // fresh for each input: the type table belongs to one run
-  if (work.configure) work.configure(converter);
+  if (work.configure) work.configure(converter, item);
   TerminalProgress progress(false);  // draws nothing; keeps the status text
   const FileJob job{item.input, item.output};
   try {

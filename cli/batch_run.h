@@ -16,8 +16,9 @@ struct BatchWork {
   const std::vector<BatchItem>* items = nullptr;
   SaveType saveType = SaveType::Pdb;
   ConversionOptions options;
-  // Sets up each fresh converter (decimal separator, line ends) like a single run's.
-  std::function<void(Converter&)> configure;
+  // Sets up the fresh converter of each item (decimal separator, line ends) like a
+  // single run's.
+  std::function<void(Converter&, const BatchItem&)> configure;
   int jobs = 1;  // at most this many conversions at once
 };
 

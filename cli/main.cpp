@@ -164,7 +164,7 @@ int ConvertBatch(const Options& options, const std::function<void(Converter&)>& 
   work.items = &items;
   work.saveType = options.saveType;
   work.options = options.conversion;
-  work.configure = configure;
+  work.configure = [&](Converter& converter, const BatchItem&) { configure(converter); };
   work.jobs = options.jobs > 0 ? options.jobs : ProcessorCount();
   RunBatch(work, listener);
   shown.Clear();
