@@ -5,7 +5,11 @@
 # the run.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
-export TORIXCRAFT_EXTRA_PACKAGES="rasmol gemmi openbabel xvfb xauth clang libclang-rt-14-dev"
+# The interoperability, window, fuzz and package tests need these too (the package
+# tests: lintian, appstreamcli, desktop-file-validate, dpkg-shlibdeps, GNU parallel and
+# bash-completion).
+export TORIXCRAFT_EXTRA_PACKAGES="rasmol gemmi openbabel xvfb xauth clang libclang-rt-14-dev
+  lintian appstream desktop-file-utils dpkg-dev file parallel bash-completion python3"
 bash scripts/setup.sh
 
 export QT_QPA_PLATFORM=offscreen

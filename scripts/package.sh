@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Builds the Debian package torixcraft_<version>_<arch>.deb in the current folder:
+# an optimised build in build-deb with Debian's hardening flags (dpkg-buildflags),
+# then cpack -G DEB. Install it with: sudo apt install ./torixcraft_*.deb
+#
+#   TORIXCRAFT_DEB_BUILD  build folder (default build-deb in the repository)
+set -euo pipefail
+here=$(pwd)
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
+
+bash scripts/install-packages.sh cmake g++ make qt6-base-dev qt6-svg-dev libgl-dev dpkg-dev file
+build=${TORIXCRAFT_DEB_BUILD:-build-deb}
+export CXXFLAGS="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)"
+export LDFLAGS="$(dpkg-buildflags --get LDFLAGS)"
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DTORIXCRAFT_TESTS=OFF >/dev/null
+cmake --build "$build" -j"$(nproc)"
+(cd "$build" && cpack -G DEB >/dev/null)
+deb=$(ls "$build"/torixcraft_*.deb)
+cp "$deb" "$here/"
+echo "Made $here/$(basename "$deb")"
