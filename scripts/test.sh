@@ -5,11 +5,12 @@
 # the run.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
-# The interoperability, window, fuzz and package tests need these too (the package
-# tests: lintian, appstreamcli, desktop-file-validate, dpkg-shlibdeps, GNU parallel and
-# bash-completion).
+# The interoperability, window, fuzz and package tests need these too: the package
+# tests lintian, appstreamcli, desktop-file-validate, dpkg-shlibdeps and bash-completion;
+# the batch recipes GNU parallel, and rsync and an SSH server to reach localhost.
 export TORIXCRAFT_EXTRA_PACKAGES="rasmol gemmi openbabel xvfb xauth clang libclang-rt-14-dev
-  lintian appstream desktop-file-utils dpkg-dev file parallel bash-completion python3"
+  python3 lintian appstream desktop-file-utils dpkg-dev file bash-completion parallel rsync
+  openssh-client openssh-server"
 bash scripts/setup.sh
 
 export QT_QPA_PLATFORM=offscreen
