@@ -10,6 +10,7 @@ cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
 bash scripts/install-packages.sh cmake g++ make qt6-base-dev qt6-svg-dev libgl-dev dpkg-dev file
 build=${TORIXCRAFT_DEB_BUILD:-build-deb}
+export DEB_BUILD_MAINT_OPTIONS=hardening=+all
 export CXXFLAGS="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)"
 export LDFLAGS="$(dpkg-buildflags --get LDFLAGS)"
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DTORIXCRAFT_TESTS=OFF >/dev/null
