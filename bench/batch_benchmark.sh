@@ -56,9 +56,12 @@ for input in "$SET"/*; do
 done
 LOOP_EOF
 
+# hyperfine's median wall time and mean CPU time (user + system) in milliseconds, two
+# numbers per command, from its JSON export.
 medians() {
   python3 -c 'import json,sys
-for r in json.load(open(sys.argv[1]))["results"]: print("%.1f" % (r["median"] * 1000))' "$1"
+for r in json.load(open(sys.argv[1]))["results"]:
+    print("%.1f %.1f" % (r["median"] * 1000, (r["user"] + r["system"]) * 1000))' "$1"
 }
 ratio() { python3 -c "print('%.2f' % ($1 / $2))"; }
 json=$(mktemp)
@@ -74,26 +77,29 @@ many_files() {
     "bash $LOOP" \
     "$CONVERT -q -t pdb -j 1 -o $OUT $SET" \
     "$CONVERT -q -t pdb -j 2 -o $OUT $SET" >&2
-  read -r loop one two <<<"$(medians "$json" | tr "\n" " ")"
-  echo "| Command | Median ms | Loop / command |"
-  echo "|---|---|---|"
-  echo "| shell loop of 1,000 single calls | $loop | 1.00 |"
-  echo "| one batch call, -j 1 | $one | $(ratio "$loop" "$one") |"
-  echo "| one batch call, -j 2 | $two | $(ratio "$loop" "$two") |"
+  read -r loop loopCpu one oneCpu two twoCpu <<<"$(medians "$json" | tr "\n" " ")"
+  echo "| Command | Median ms | CPU ms | Loop / command |"
+  echo "|---|---|---|---|"
+  echo "| shell loop of 1,000 single calls | $loop | $loopCpu | 1.00 |"
+  echo "| one batch call, -j 1 | $one | $oneCpu | $(ratio "$loop" "$one") |"
+  echo "| one batch call, -j 2 | $two | $twoCpu | $(ratio "$loop" "$two") |"
   echo
 }
 many_files "new output folder" --prepare "rm -rf $OUT"
 many_files "overwriting the outputs"
 
-echo "## One PDB file of 10^6 atoms -> PDB ($RUNS runs)"
+# Each run writes a new output: overwriting an 80 MB file makes ext4 write it back
+# at close, and that wait, not the converter, would decide the figures.
+echo "## One PDB file of 10^6 atoms -> PDB, new output ($RUNS runs)"
 echo
-hyperfine -N -w 2 -r "$RUNS" --export-json "$json" \
+hyperfine -N -w 2 -r "$RUNS" --prepare "rm -f $OUT/large.pdb $OUT/pdb-1000000.pdb" \
+  --export-json "$json" \
   "$CONVERT -q -t pdb $LARGE $OUT/large.pdb" \
   "$CONVERT -q -t pdb -j 1 -o $OUT $LARGE" \
   "$CONVERT -q -t pdb -j 2 -o $OUT $LARGE" >&2
-read -r single one two <<<"$(medians "$json" | tr "\n" " ")"
-echo "| Command | Median ms | Command / -j 1 |"
-echo "|---|---|---|"
-echo "| INPUT OUTPUT | $single | $(ratio "$single" "$one") |"
-echo "| -o DIR, -j 1 | $one | 1.00 |"
-echo "| -o DIR, -j 2 | $two | $(ratio "$two" "$one") |"
+read -r single singleCpu one oneCpu two twoCpu <<<"$(medians "$json" | tr "\n" " ")"
+echo "| Command | Median ms | CPU ms | Median / median of -j 1 |"
+echo "|---|---|---|---|"
+echo "| INPUT OUTPUT | $single | $singleCpu | $(ratio "$single" "$one") |"
+echo "| -o DIR, -j 1 | $one | $oneCpu | 1.00 |"
+echo "| -o DIR, -j 2 | $two | $twoCpu | $(ratio "$two" "$one") |"
