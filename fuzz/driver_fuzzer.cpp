@@ -1,10 +1,15 @@
 // Fuzzes the whole driver: any bytes as the input file, converted by ConvertFile into
 // each layout, with the options, the separator, the line-end rule and the PDB element
-// columns varied between the three runs (each run allocates the files' large buffers anew, so runs are few).
-// The kind must be the one Identify names under the same rule, the file-decided rule
-// must name the kind that the rule of the file's first line end names, finished must
-// come once with the result and its status text, an unrecognised input must leave an
-// empty output, the input must stay unchanged and no other file may appear.
+// columns varied between the three runs (each run allocates the files' large buffers anew, so runs
+// are few). The kind must be the one Identify names under the same rule, the file-decided rule must
+// name the kind that the rule of the file's first line end names, finished must come once with the
+// result and its status text, an unrecognised input must leave an empty output, the input must stay
+// unchanged and no other file may appear. The last run writes through ConvertToDescriptor to a
+// descriptor opened for appending after a few bytes, as standard output may be, and those bytes
+// must stay.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -24,8 +29,11 @@ InputKind IdentifyUnder(const std::string& inputPath, LineEnds lineEnds) {
   return converter.Identify(inputPath);
 }
 
+constexpr const char* kKept = "written before\n";
+
 void ConvertOnce(const std::string& inputPath, SaveType layout, ConversionOptions options,
-                 char separator, LineEnds lineEnds, bool pdbElementColumns = false) {
+                 char separator, LineEnds lineEnds, bool pdbElementColumns = false,
+                 bool toDescriptor = false) {
   const std::string where = Describe(layout, options, separator, lineEnds, pdbElementColumns);
   const std::string outputPath = Scratch::Get().File("out");
   const InputKind expectedKind = IdentifyUnder(inputPath, lineEnds);
@@ -34,8 +42,20 @@ void ConvertOnce(const std::string& inputPath, SaveType layout, ConversionOption
   converter.lineEnds = lineEnds;
   converter.pdbElementColumns = pdbElementColumns;
   CheckingProgress progress;
-  const ConvertOutcome result =
-      converter.ConvertFile(inputPath, outputPath, layout, options, progress);
+  ConvertOutcome result;
+  std::string kept;
+  if (toDescriptor) {
+    const std::string before = Scratch::Get().Write("out", kKept);
+    const int fd = ::open(before.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    FUZZ_CHECK(fd >= 0, "cannot open the output for appending");
+    result =
+        converter.ConvertToDescriptor(inputPath, fd, "standard output", layout, options, progress);
+    FUZZ_CHECK(::fcntl(fd, F_GETFD) != -1, "the caller's descriptor was closed: " + where);
+    ::close(fd);
+    kept = kKept;
+  } else {
+    result = converter.ConvertFile(inputPath, outputPath, layout, options, progress);
+  }
   FUZZ_CHECK(result.ran, "the driver did not run: " + where);
   FUZZ_CHECK(result.kind == expectedKind, "Identify disagrees: " + where);
   FUZZ_CHECK(progress.finishedCalls == 1, "finished not sent once: " + where);
@@ -43,7 +63,10 @@ void ConvertOnce(const std::string& inputPath, SaveType layout, ConversionOption
   FUZZ_CHECK(progress.finishedText == StatusText(result.atomCount, layout), progress.finishedText);
   FUZZ_CHECK(result.statusText == progress.finishedText, result.statusText);
 
-  Outcome outcome{layout, result.atomCount, !result.stopReason.empty(), ReadWholeFile(outputPath)};
+  std::string written = ReadWholeFile(outputPath);
+  FUZZ_CHECK(written.starts_with(kept), "the descriptor's earlier bytes were lost: " + where);
+  written.erase(0, kept.size());
+  Outcome outcome{layout, result.atomCount, !result.stopReason.empty(), written};
   outcome.pdbElementColumns = pdbElementColumns;
   outcome.warnings = result.warnings;
   if (result.kind == InputKind::Unknown) {
@@ -66,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ConvertOnce(inputPath, SaveType::Alchemy, {false, false}, '.', LineEnds::Auto);
   // The PDB run takes the element columns for every other input length.
   ConvertOnce(inputPath, SaveType::Pdb, {true, true}, ',', LineEnds::Cr, size % 2 == 0);
-  ConvertOnce(inputPath, SaveType::Crystal, {false, true}, '.', LineEnds::Any);
+  ConvertOnce(inputPath, SaveType::Crystal, {false, true}, '.', LineEnds::Any, false, true);
   FUZZ_CHECK(ReadWholeFile(inputPath) == bytes, "the input file was changed");
   FUZZ_CHECK(Scratch::Get().Listing() == "in out ", "other files: " + Scratch::Get().Listing());
   return 0;
