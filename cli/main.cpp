@@ -60,8 +60,8 @@ int Identify(const Options& options, const FileJob& job, Converter& converter) {
   try {
     const InputKind kind = converter.Identify(job.inputPath);
     std::printf("%.*s\n", static_cast<int>(KindName(kind).size()), KindName(kind).data());
-    NoteCrRuleOnLfOnlyFile(
-        converter.lineEnds == LineEnds::Cr && HasLfButNoCr(job.inputPath), options);
+    NoteCrRuleOnLfOnlyFile(converter.lineEnds == LineEnds::Cr && HasLfButNoCr(job.inputPath),
+                           options);
     return kind != InputKind::Unknown ? kConverted : kUnknownInput;
   } catch (const IoError& e) {
     Error(DescribeIoError(e, job));
@@ -88,8 +88,7 @@ int Convert(const Options& options, const FileJob& job, Converter& converter) {
                                    : input + " is not an existing file");
       break;
     case FileResult::NotRecognised:
-      Error(input +
-            " is not a PDB, Alchemy, TORIX crystal, TORIX input or TORIX output file; " +
+      Error(input + " is not a PDB, Alchemy, TORIX crystal, TORIX input or TORIX output file; " +
             output + " was left empty");
       NoteCrRuleOnLfOnlyFile(report.crRuleOnLfOnlyFile, options);
       break;

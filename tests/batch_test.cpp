@@ -95,12 +95,16 @@ TEST(BatchReport, LinesForEveryResult) {
             "data/run1.out -> out/run1.pdb: Converted 812 atoms to PDB format.");
   FileReport stopped;
   stopped.result = FileResult::Stopped;
+  stopped.statusText = "Converted 0 atoms to PDB format.";
   stopped.stopReason = "line 4, columns 31-38: 'x' is not a number";
-  stopped.lfHint = true;
   EXPECT_EQ(BatchLine(item, stopped),
             "data/run1.out -> out/run1.pdb: conversion stopped: line 4, columns 31-38: 'x' is "
-            "not a number; the output keeps the lines written before it (it has LF line ends but "
-            "no CR, so it reads as one single line; use --lf)");
+            "not a number; the output keeps the lines written before it");
+  FileReport unknown;
+  unknown.result = FileResult::NotRecognised;
+  EXPECT_EQ(BatchLine(item, unknown),
+            "data/run1.out -> out/run1.pdb: not a PDB, Alchemy, TORIX crystal, TORIX input or "
+            "TORIX output file; the output was left empty");
   FileReport failed;
   failed.result = FileResult::IoFailed;
   failed.statusText = "Converted 812 atoms to PDB format.";
@@ -111,21 +115,42 @@ TEST(BatchReport, LinesForEveryResult) {
   EXPECT_EQ(BatchLine(item, missing), "data/run1.out: not an existing file");
 }
 
+TEST(BatchReport, WarningsAndTheLineEndNoteFollowTheirInput) {
+  const BatchItem item{"data/run1.out", "out/run1.pdb"};
+  FileReport report;
+  EXPECT_TRUE(BatchNotes(item, report).empty());
+  report.warnings = {"3 atom lines have a coordinate wider than its 8 columns", "second"};
+  report.crRuleOnLfOnlyFile = true;
+  EXPECT_EQ(BatchNotes(item, report),
+            (std::vector<std::string>{
+                "data/run1.out -> out/run1.pdb: warning: 3 atom lines have a coordinate wider "
+                "than its 8 columns",
+                "data/run1.out -> out/run1.pdb: warning: second",
+                "data/run1.out: note: it has LF line ends but no CR, so --line-ends cr reads it "
+                "as one single line; leave --line-ends out to end its lines at LF"}));
+}
+
 TEST(BatchReport, SummaryNamesConvertedAlwaysAndTheRestWhenTheyHappened) {
   BatchTally tally;
   EXPECT_EQ(tally.Summary(), "0 converted");
-  for (int i = 0; i < 12; ++i) tally.Add(FileResult::Converted);
-  tally.Add(FileResult::NotRecognised);
-  tally.Add(FileResult::Stopped);
+  auto add = [&](FileResult result, int times = 1, bool warned = false) {
+    FileReport report;
+    report.result = result;
+    if (warned) report.warnings = {"a warning", "another"};
+    for (int i = 0; i < times; ++i) tally.Add(report);
+  };
+  add(FileResult::Converted, 12);
+  add(FileResult::NotRecognised);
+  add(FileResult::Stopped);
   EXPECT_EQ(tally.Summary(), "12 converted, 1 not recognised, 1 stopped at a bad line");
-  tally.Add(FileResult::IoFailed);
-  tally.Add(FileResult::IoFailed);
-  tally.Add(FileResult::NotAFile);
-  tally.Add(FileResult::NotAFile);
-  tally.Add(FileResult::NotRecognised);
+  add(FileResult::IoFailed, 2);
+  add(FileResult::NotAFile, 2);
+  add(FileResult::NotRecognised);
+  add(FileResult::Converted, 1, true);
+  add(FileResult::Stopped, 1, true);  // inputs with warnings are counted, not warnings
   EXPECT_EQ(tally.Summary(),
-            "12 converted, 2 not recognised, 1 stopped at a bad line, 2 I/O errors, 2 not "
-            "existing files");
+            "13 converted, 2 not recognised, 2 stopped at a bad line, 2 I/O errors, 2 not "
+            "existing files, 2 with warnings");
 }
 
 const std::string kPdb = test::CrLfLines({

@@ -136,6 +136,32 @@ TEST_F(CliBatch, AFailureDoesNotStopTheOthersAndEachGoesToStderrInInputOrder) {
   }
 }
 
+TEST_F(CliBatch, WarningsAndTheLineEndNoteFollowTheirInputEvenWhenQuiet) {
+  Put("wide.pdb", test::CrLfLines({"COMPND    WIDE",
+                                   "ATOM      1 C    MOL     1    12345.67   2.000   3.000"}));
+  Put("lf.pdb", "HEADER    LF\nCOMPND    LF\n");
+  Put("good.pdb", kPdb);
+  const std::string warning =
+      "wide.pdb -> out/wide.pdb: warning: 1 atom line has a coordinate wider than its 8 columns "
+      "(line 22, x = 12345.670); PDB readers will misread that line\n";
+  const std::string note =
+      "lf.pdb: note: it has LF line ends but no CR, so --line-ends cr reads it as one single "
+      "line; leave --line-ends out to end its lines at LF\n";
+  const test::ShellRun loud = Run("--line-ends cr -o out wide.pdb lf.pdb good.pdb");
+  EXPECT_EQ(loud.status, 0);  // warnings and notes leave the status as it is
+  EXPECT_EQ(loud.err, warning + note);
+  EXPECT_TRUE(loud.out.starts_with("wide.pdb -> out/wide.pdb: Converted 1 atoms to PDB format.\n"))
+      << loud.out;
+  EXPECT_TRUE(loud.out.ends_with("3 converted, 1 with warnings\n")) << loud.out;
+  const test::ShellRun quiet = Run("-q --line-ends cr -o out wide.pdb lf.pdb good.pdb");
+  EXPECT_EQ(quiet.status, 0);
+  EXPECT_EQ(quiet.err, warning + note);
+  EXPECT_EQ(quiet.out, "3 converted, 1 with warnings\n");
+  // Without --line-ends cr the LF file's lines end at LF, and nothing is noted.
+  const test::ShellRun automatic = Run("-q -o out lf.pdb");
+  EXPECT_EQ(automatic.err, "");
+}
+
 TEST_F(CliBatch, ExitStatusIsTheHighestAnyInputWouldGiveAlone) {
   Put("good.pdb", kPdb);
   Put("bad.pdb", kBad);
@@ -185,15 +211,27 @@ TEST_F(CliBatch, ParallelRunsWriteTheBytesAndStatusTextsOfSingleRuns) {
       const test::ShellRun single = Run(options + " " + input + " single/" + stem + ext);
       EXPECT_TRUE(test::SameBytes(Read("single/" + stem + ext), Read("batch/" + stem + ext)))
           << name;
+      const std::string label = input + " -> batch/" + stem + ext + ": ";
       if (single.status == 0) {
-        EXPECT_NE(batch.out.find(input + " -> batch/" + stem + ext + ": " + single.out),
-                  std::string::npos)
-            << batch.out;
+        EXPECT_NE(batch.out.find(label + single.out), std::string::npos) << batch.out;
+      }
+      // Each warning of the single run follows the input's line in the batch.
+      const std::string prefix = "torixcraft-convert: warning: ";
+      for (std::size_t at = single.err.find(prefix); at != std::string::npos;
+           at = single.err.find(prefix, at + 1)) {
+        const std::string text =
+            single.err.substr(at + prefix.size(), single.err.find('\n', at) - at - prefix.size());
+        EXPECT_NE(batch.err.find(label + "warning: " + text + "\n"), std::string::npos)
+            << batch.err;
       }
     }
     EXPECT_EQ(batch.status, 4);
-    EXPECT_TRUE(batch.out.ends_with("6 converted, 1 not recognised, 1 stopped at a bad line\n"))
+    // The crystal layout takes at most 9,999 atoms: large.pdb gives a warning there.
+    const bool crystal = options.find("crystal") != std::string::npos;
+    EXPECT_TRUE(batch.out.ends_with("6 converted, 1 not recognised, 1 stopped at a bad line" +
+                                    std::string(crystal ? ", 1 with warnings" : "") + "\n"))
         << batch.out;
+    EXPECT_EQ(batch.err.find("warning") != std::string::npos, crystal) << batch.err;
   }
 }
 

@@ -122,9 +122,9 @@ TEST_F(CliPipe, FailuresFromStandardInputNameItAndLeaveNoTemporaryFile) {
       {"printf 'hello\\r\\n' | " + Convert() + " - out.pdb", 3,
        "torixcraft-convert: standard input is not a PDB, Alchemy, TORIX crystal, TORIX input or "
        "TORIX output file; 'out.pdb' was left empty\n"},
-      {Convert() + " - out.pdb < lf.pdb", 3,
-       "torixcraft-convert: note: standard input has LF line ends but no CR, so it reads as one "
-       "single line; use --lf to end lines at LF\n"},
+      {Convert() + " --line-ends cr - out.pdb < lf.pdb", 0,  // a PDB file of one line
+       "torixcraft-convert: note: standard input has LF line ends but no CR, so --line-ends cr "
+       "reads it as one single line; leave --line-ends out to end its lines at LF\n"},
       {Convert() + " - - < bad.pdb", 4, "; standard output keeps the lines written before it\n"},
       {Convert() + " -q - out.pdb < /dev/null", 3, "standard input is not a PDB"},
       {Convert() + " --identify - < bad.pdb", 0, ""},
