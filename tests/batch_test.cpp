@@ -87,6 +87,14 @@ TEST(BatchOptions, ParsesTheBatchForm) {
   EXPECT_FALSE(ParseOptions({"-j", "99999999999999999999", "-o", "o", "a"}, error));
 }
 
+TEST(BatchOptions, HelpFitsEightyColumns) {
+  const std::string help = kUsage;
+  for (std::size_t at = 0, end; at < help.size(); at = end + 1) {
+    end = help.find('\n', at);
+    EXPECT_LE(end - at, 80u) << help.substr(at, end - at);
+  }
+}
+
 TEST(BatchReport, LinesForEveryResult) {
   const BatchItem item{"data/run1.out", "out/run1.pdb"};
   FileReport converted;

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The bash completion of torixcraft-convert: every option --help lists, the save types
-# after -t, folders only after -o, files elsewhere and after "--".
+# after -t, the rules after --line-ends, folders only after -o, files elsewhere and
+# after "--".
 #   check_completion.sh COMPLETION_FILE TORIXCRAFT_CONVERT
 # Exits 77 (skipped) when bash-completion is not installed.
 set -uo pipefail
@@ -50,6 +51,7 @@ expect "torixcraft-convert -t " "alchemy crystal pdb"
 expect "torixcraft-convert --to c" "crystal"
 expect "torixcraft-convert -q -o " "folder"
 expect "torixcraft-convert -d " ", ."
+expect "torixcraft-convert --line-ends " "any auto cr"
 expect "torixcraft-convert " "-odd.pdb folder model.in run.out"
 expect "torixcraft-convert -t pdb r" "run.out"
 expect "torixcraft-convert -- -" "-odd.pdb"
