@@ -13,6 +13,7 @@
 #include "cli/batch_run.h"
 #include "cli/options.h"
 #include "cli/output_name.h"
+#include "cli/terminal_progress.h"
 #include "tests/test_support.h"
 
 namespace torix::cli {
@@ -261,6 +262,37 @@ TEST_F(BatchPool, NoInputsRunNothing) {
   RunBatch(work, {[&](std::size_t, const FileReport&) { called = true; },
                   [&](std::size_t) { called = true; }});
   EXPECT_FALSE(called);
+}
+
+// The progress line on a terminal: nothing for a short batch, "done of total" in place
+// once it has run a moment, and taken off the line before a report line.
+TEST(BatchProgress, DrawsFilesDoneOfTotalOnceTheBatchRunsAMoment) {
+  {
+    ::testing::internal::CaptureStderr();
+    FileCountProgress progress(true, 12);
+    progress.Show(3);  // too early: a short batch draws nothing
+    progress.Clear();
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  }
+  {
+    ::testing::internal::CaptureStderr();
+    FileCountProgress progress(true, 12);
+    std::this_thread::sleep_for(std::chrono::milliseconds(350));
+    progress.Show(3);
+    progress.Clear();
+    progress.Show(5);  // drawn again at once after a report line took its place
+    progress.Clear();
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "\rConverting: 3 of 12 files\033[K\r\033[K\rConverting: 5 of 12 files\033[K\r\033[K");
+  }
+  {
+    ::testing::internal::CaptureStderr();
+    FileCountProgress progress(false, 12);  // stderr is no terminal, or -q
+    std::this_thread::sleep_for(std::chrono::milliseconds(350));
+    progress.Show(3);
+    progress.Clear();
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  }
 }
 
 TEST(BatchPlan, FoldersHoldTheirRegularFilesOnlyInByteOrder) {
