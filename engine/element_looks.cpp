@@ -1,0 +1,139 @@
+#include "engine/element_looks.h"
+
+#include "engine/fields.h"
+
+namespace torix {
+
+// Colour (red, green, blue) and covalent radius (angstroms) of elements 1-92.
+const std::array<ElementLook, kElementCount + 1> ElementLooks = {{
+    {0x80, 0x80, 0x80, 1.00f},  //  0 no element: grey
+    {0xFF, 0xFF, 0xFF, 0.31f},  //  1 H
+    {0xD9, 0xFF, 0xFF, 0.28f},  //  2 He
+    {0xCC, 0x80, 0xFF, 1.28f},  //  3 Li
+    {0xC2, 0xFF, 0x00, 0.96f},  //  4 Be
+    {0xFF, 0xB5, 0xB5, 0.84f},  //  5 B
+    {0x90, 0x90, 0x90, 0.76f},  //  6 C
+    {0x30, 0x50, 0xF8, 0.71f},  //  7 N
+    {0xFF, 0x0D, 0x0D, 0.66f},  //  8 O
+    {0x90, 0xE0, 0x50, 0.57f},  //  9 F
+    {0xB3, 0xE3, 0xF5, 0.58f},  // 10 Ne
+    {0xAB, 0x5C, 0xF2, 1.66f},  // 11 Na
+    {0x8A, 0xFF, 0x00, 1.41f},  // 12 Mg
+    {0xBF, 0xA6, 0xA6, 1.21f},  // 13 Al
+    {0xF0, 0xC8, 0xA0, 1.11f},  // 14 Si
+    {0xFF, 0x80, 0x00, 1.07f},  // 15 P
+    {0xFF, 0xFF, 0x30, 1.05f},  // 16 S
+    {0x1F, 0xF0, 0x1F, 1.02f},  // 17 Cl
+    {0x80, 0xD1, 0xE3, 1.06f},  // 18 Ar
+    {0x8F, 0x40, 0xD4, 2.03f},  // 19 K
+    {0x3D, 0xFF, 0x00, 1.76f},  // 20 Ca
+    {0xE6, 0xE6, 0xE6, 1.70f},  // 21 Sc
+    {0xBF, 0xC2, 0xC7, 1.60f},  // 22 Ti
+    {0xA6, 0xA6, 0xAB, 1.53f},  // 23 V
+    {0x8A, 0x99, 0xC7, 1.39f},  // 24 Cr
+    {0x9C, 0x7A, 0xC7, 1.39f},  // 25 Mn
+    {0xE0, 0x66, 0x33, 1.32f},  // 26 Fe
+    {0xF0, 0x90, 0xA0, 1.26f},  // 27 Co
+    {0x50, 0xD0, 0x50, 1.24f},  // 28 Ni
+    {0xC8, 0x80, 0x33, 1.32f},  // 29 Cu
+    {0x7D, 0x80, 0xB0, 1.22f},  // 30 Zn
+    {0xC2, 0x8F, 0x8F, 1.22f},  // 31 Ga
+    {0x66, 0x8F, 0x8F, 1.20f},  // 32 Ge
+    {0xBD, 0x80, 0xE3, 1.19f},  // 33 As
+    {0xFF, 0xA1, 0x00, 1.20f},  // 34 Se
+    {0xA6, 0x29, 0x29, 1.20f},  // 35 Br
+    {0x5C, 0xB8, 0xD1, 1.16f},  // 36 Kr
+    {0x70, 0x2E, 0xB0, 2.20f},  // 37 Rb
+    {0x00, 0xFF, 0x00, 1.95f},  // 38 Sr
+    {0x94, 0xFF, 0xFF, 1.90f},  // 39 Y
+    {0x94, 0xE0, 0xE0, 1.75f},  // 40 Zr
+    {0x73, 0xC2, 0xC9, 1.64f},  // 41 Nb
+    {0x54, 0xB5, 0xB5, 1.54f},  // 42 Mo
+    {0x3B, 0x9E, 0x9E, 1.47f},  // 43 Tc
+    {0x24, 0x8F, 0x8F, 1.46f},  // 44 Ru
+    {0x0A, 0x7D, 0x8C, 1.42f},  // 45 Rh
+    {0x00, 0x69, 0x85, 1.39f},  // 46 Pd
+    {0xC0, 0xC0, 0xC0, 1.45f},  // 47 Ag
+    {0xFF, 0xD9, 0x8F, 1.44f},  // 48 Cd
+    {0xA6, 0x75, 0x73, 1.42f},  // 49 In
+    {0x66, 0x80, 0x80, 1.39f},  // 50 Sn
+    {0x9E, 0x63, 0xB5, 1.39f},  // 51 Sb
+    {0xD4, 0x7A, 0x00, 1.38f},  // 52 Te
+    {0x94, 0x00, 0x94, 1.39f},  // 53 I
+    {0x42, 0x9E, 0xB0, 1.40f},  // 54 Xe
+    {0x57, 0x17, 0x8F, 2.44f},  // 55 Cs
+    {0x00, 0xC9, 0x00, 2.15f},  // 56 Ba
+    {0x70, 0xD4, 0xFF, 2.07f},  // 57 La
+    {0xFF, 0xFF, 0xC7, 2.04f},  // 58 Ce
+    {0xD9, 0xFF, 0xC7, 2.03f},  // 59 Pr
+    {0xC7, 0xFF, 0xC7, 2.01f},  // 60 Nd
+    {0xA3, 0xFF, 0xC7, 1.99f},  // 61 Pm
+    {0x8F, 0xFF, 0xC7, 1.98f},  // 62 Sm
+    {0x61, 0xFF, 0xC7, 1.98f},  // 63 Eu
+    {0x45, 0xFF, 0xC7, 1.96f},  // 64 Gd
+    {0x30, 0xFF, 0xC7, 1.94f},  // 65 Tb
+    {0x1F, 0xFF, 0xC7, 1.92f},  // 66 Dy
+    {0x00, 0xFF, 0x9C, 1.92f},  // 67 Ho
+    {0x00, 0xE6, 0x75, 1.89f},  // 68 Er
+    {0x00, 0xD4, 0x52, 1.90f},  // 69 Tm
+    {0x00, 0xBF, 0x38, 1.87f},  // 70 Yb
+    {0x00, 0xAB, 0x24, 1.87f},  // 71 Lu
+    {0x4D, 0xC2, 0xFF, 1.75f},  // 72 Hf
+    {0x4D, 0xA6, 0xFF, 1.70f},  // 73 Ta
+    {0x21, 0x94, 0xD6, 1.62f},  // 74 W
+    {0x26, 0x7D, 0xAB, 1.51f},  // 75 Re
+    {0x26, 0x66, 0x96, 1.44f},  // 76 Os
+    {0x17, 0x54, 0x87, 1.41f},  // 77 Ir
+    {0xD0, 0xD0, 0xE0, 1.36f},  // 78 Pt
+    {0xFF, 0xD1, 0x23, 1.36f},  // 79 Au
+    {0xB8, 0xB8, 0xD0, 1.32f},  // 80 Hg
+    {0xA6, 0x54, 0x4D, 1.45f},  // 81 Tl
+    {0x57, 0x59, 0x61, 1.46f},  // 82 Pb
+    {0x9E, 0x4F, 0xB5, 1.48f},  // 83 Bi
+    {0xAB, 0x5C, 0x00, 1.40f},  // 84 Po
+    {0x75, 0x4F, 0x45, 1.50f},  // 85 At
+    {0x42, 0x82, 0x96, 1.50f},  // 86 Rn
+    {0x42, 0x00, 0x66, 2.60f},  // 87 Fr
+    {0x00, 0x7D, 0x00, 2.21f},  // 88 Ra
+    {0x70, 0xAB, 0xFA, 2.15f},  // 89 Ac
+    {0x00, 0xBA, 0xFF, 2.06f},  // 90 Th
+    {0x00, 0xA1, 0xFF, 2.00f},  // 91 Pa
+    {0x00, 0x8F, 0xFF, 1.96f},  // 92 U
+}};
+
+const ElementLook& LookOf(std::int32_t atomicNumber) {
+  if (atomicNumber < 1 || atomicNumber > kElementCount) return ElementLooks[0];
+  return ElementLooks[static_cast<std::size_t>(atomicNumber)];
+}
+
+namespace {
+
+char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// The element whose symbol is `first` alone (second 0) or `first` and `second`, in
+// the table's letter case; 0 when there is none.
+std::int32_t ElementOf(char first, char second) {
+  for (std::int32_t z = 1; z <= kElementCount; ++z) {
+    const std::string_view entry = ElementSymbols[static_cast<std::size_t>(z - 1)];
+    if (entry[0] == first && (second == 0 ? entry[1] == ' ' : entry[1] == second)) return z;
+  }
+  return 0;
+}
+
+}  // namespace
+
+std::int32_t ElementNumber(std::string_view symbol) {
+  const std::string_view text = Trim(symbol);
+  if (text.empty() || !IsLetter(text[0])) return 0;
+  const char first = Upper(text[0]);
+  if (text.size() == 1) return ElementOf(first, 0);
+  if (IsLetter(text[1])) {
+    if (const std::int32_t z = ElementOf(first, Lower(text[1]))) return z;
+    if (text[1] >= 'a' && text[1] <= 'z') return 0;
+  }
+  return ElementOf(first, 0);
+}
+
+}  // namespace torix

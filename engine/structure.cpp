@@ -1,0 +1,115 @@
+#include "engine/structure.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "engine/element_looks.h"
+
+namespace torix {
+namespace {
+
+// Every atom takes at least one input line holding three number fields and a line
+// end, so a file of n bytes holds fewer than n / 16 atoms.
+constexpr std::uint64_t kFewestBytesPerAtom = 16;
+// What a header's count may reserve when the input's size is not known.
+constexpr std::uint64_t kUnboundedReserve = 1 << 16;
+// Symbols searched one by one before the map is asked; files have a handful.
+constexpr std::size_t kLinearSymbols = 8;
+
+}  // namespace
+
+double Structure::BytesPerAtom() const {
+  if (atoms.empty()) return 0;
+  double bytes = static_cast<double>(atoms.capacity() * sizeof(StructureAtom));
+  for (const StructureSymbol& symbol : symbols) {
+    bytes += static_cast<double>(sizeof(StructureSymbol) + symbol.text.capacity());
+  }
+  return bytes / static_cast<double>(atoms.size());
+}
+
+StructureBuilder::StructureBuilder(ConversionOptions options, std::uint64_t inputBytes)
+    : options_(options), inputBytes_(inputBytes) {
+  structure_.options = options;
+}
+
+void StructureBuilder::Header(std::int32_t AtomCount, std::int32_t, double CellA, double CellB,
+                              std::string_view Title) {
+  structure_.title = std::string(Title);
+  structure_.cellA = CellA;
+  structure_.cellB = CellB;
+  structure_.declaredAtomCount = AtomCount;
+  if (AtomCount <= 0) return;
+  const std::uint64_t most =
+      inputBytes_ > 0 ? inputBytes_ / kFewestBytesPerAtom + 1 : kUnboundedReserve;
+  structure_.atoms.reserve(static_cast<std::size_t>(
+      std::min<std::uint64_t>(static_cast<std::uint64_t>(AtomCount), most)));
+}
+
+void StructureBuilder::Trailer(std::int32_t, double CellA, double CellB) {
+  structure_.cellA = CellA;
+  structure_.cellB = CellB;
+  structure_.complete = true;
+}
+
+Structure StructureBuilder::Take() {
+  Structure taken = std::move(structure_);
+  structure_ = Structure{};
+  structure_.options = options_;
+  lastSymbol_ = 0;
+  symbolIndex_.clear();
+  return taken;
+}
+
+float StructureBuilder::ToFloat(double value) {
+  constexpr double kMost = std::numeric_limits<float>::max();
+  if (value > kMost) return std::numeric_limits<float>::infinity();
+  if (value < -kMost) return -std::numeric_limits<float>::infinity();
+  return static_cast<float>(value);  // NaN stays NaN
+}
+
+std::uint32_t StructureBuilder::FindOrAddSymbol(std::string_view text) {
+  std::vector<StructureSymbol>& symbols = structure_.symbols;
+  const std::size_t linear = std::min(symbols.size(), kLinearSymbols);
+  std::uint32_t index = static_cast<std::uint32_t>(symbols.size());
+  for (std::size_t i = 0; i < linear; ++i) {
+    if (symbols[i].text == text) {
+      index = static_cast<std::uint32_t>(i);
+      break;
+    }
+  }
+  if (index == symbols.size() && symbols.size() > kLinearSymbols) {
+    const auto found = symbolIndex_.find(std::string(text));
+    if (found != symbolIndex_.end()) index = found->second;
+  }
+  if (index == symbols.size()) {
+    symbols.push_back({std::string(text), ElementNumber(text), 0});
+    if (index >= kLinearSymbols) symbolIndex_.emplace(std::string(text), index);
+  }
+  ++symbols[index].atomCount;
+  lastSymbol_ = index;
+  return index;
+}
+
+StructureBounds BoundsOf(const Structure& structure) {
+  StructureBounds bounds;
+  constexpr float kInf = std::numeric_limits<float>::infinity();
+  float low[3] = {kInf, kInf, kInf}, high[3] = {-kInf, -kInf, -kInf};
+  for (const StructureAtom& atom : structure.atoms) {
+    if (!std::isfinite(atom.x) || !std::isfinite(atom.y) || !std::isfinite(atom.z)) continue;
+    const float at[3] = {atom.x, atom.y, atom.z};
+    for (int axis = 0; axis < 3; ++axis) {
+      low[axis] = std::min(low[axis], at[axis]);
+      high[axis] = std::max(high[axis], at[axis]);
+    }
+    ++bounds.drawable;
+  }
+  if (bounds.drawable == 0) return bounds;
+  for (int axis = 0; axis < 3; ++axis) {
+    bounds.low[axis] = low[axis];
+    bounds.high[axis] = high[axis];
+  }
+  return bounds;
+}
+
+}  // namespace torix

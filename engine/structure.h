@@ -1,0 +1,99 @@
+// A structure held in memory for looking at it: the values a reader passes on (title,
+// cell, atoms), with every atom's coordinates as a conversion would write them, i.e.
+// with Mirror z and Transpose x and y applied. Plain data; 16 bytes per atom.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "engine/conversion_state.h"
+#include "engine/reader_contract.h"
+
+namespace torix {
+
+// Coordinates in single precision: a picture needs no more, and it halves the memory.
+// A value beyond the float range is kept as an infinity (the preview does not draw it).
+struct StructureAtom {
+  float x, y, z;
+  std::uint32_t symbol;  // index into Structure::symbols
+};
+static_assert(sizeof(StructureAtom) == 16);
+
+// One distinct symbol text of the structure and the element it names (0: none).
+struct StructureSymbol {
+  std::string text;
+  std::int32_t element = 0;
+  std::int64_t atomCount = 0;
+};
+
+struct Structure {
+  InputKind kind = InputKind::Unknown;
+  std::string title;
+  double cellA = 0, cellB = 0;         // the unit-cell lengths along x and y; 0 where none is given
+  std::int32_t declaredAtomCount = 0;  // the atom count of the header
+  ConversionOptions options;           // applied to every atom
+  std::vector<StructureAtom> atoms;
+  std::vector<StructureSymbol> symbols;
+  bool complete = false;   // the reader passed on its trailer
+  std::string stopReason;  // why the reader stopped; empty when it completed
+
+  // Bytes held per atom, all storage included (for the figures of the preview).
+  double BytesPerAtom() const;
+};
+
+// The in-memory end of what readers pass on: header, atoms and trailer, as the text
+// layouts receive them. It applies the options exactly as the atom-line formatter does.
+class StructureBuilder {
+ public:
+  // `inputBytes` bounds the memory reserved from a header's atom count: every atom
+  // takes a line of the input, so a header that claims more atoms than the file can
+  // hold reserves no more than the file's size allows (0: no bound known).
+  StructureBuilder(ConversionOptions options, std::uint64_t inputBytes);
+
+  void Header(std::int32_t AtomCount, std::int32_t TypeCount, double CellA, double CellB,
+              std::string_view Title);
+  void Atom(std::string_view Symbol, double X, double Y, double Z) {
+    if (options_.MirrorZ) Z = -Z;
+    if (options_.TransposeXY) std::swap(X, Y);
+    structure_.atoms.push_back({ToFloat(X), ToFloat(Y), ToFloat(Z), SymbolIndex(Symbol)});
+  }
+  void Trailer(std::int32_t AtomCount, double CellA, double CellB);
+
+  // What was built so far; the builder is left empty.
+  Structure Take();
+  const Structure& Peek() const { return structure_; }
+
+  // The nearest float, or an infinity for a value beyond the float range.
+  static float ToFloat(double value);
+
+ private:
+  std::uint32_t SymbolIndex(std::string_view text) {
+    if (lastSymbol_ < structure_.symbols.size() && structure_.symbols[lastSymbol_].text == text)
+        [[likely]] {
+      ++structure_.symbols[lastSymbol_].atomCount;
+      return lastSymbol_;
+    }
+    return FindOrAddSymbol(text);
+  }
+  std::uint32_t FindOrAddSymbol(std::string_view text);
+
+  ConversionOptions options_;
+  std::uint64_t inputBytes_;
+  Structure structure_;
+  std::uint32_t lastSymbol_ = 0;
+  std::unordered_map<std::string, std::uint32_t> symbolIndex_;
+};
+
+// Smallest and largest coordinates of the atoms whose coordinates are all finite.
+struct StructureBounds {
+  float low[3] = {0, 0, 0};
+  float high[3] = {0, 0, 0};
+  std::int64_t drawable = 0;  // atoms with finite coordinates
+};
+StructureBounds BoundsOf(const Structure& structure);
+
+}  // namespace torix

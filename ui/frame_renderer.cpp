@@ -1,0 +1,155 @@
+#include "ui/frame_renderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "engine/element_looks.h"
+
+namespace preview {
+namespace {
+
+// The light comes from the upper left, in front (view coordinates, y up).
+constexpr double kLight[3] = {-0.45, 0.55, 0.70};
+constexpr double kAmbient = 0.3;
+constexpr double kShininess = 40;
+constexpr double kSpecular = 0.55;
+// Discs smaller than this are one pixel.
+constexpr double kSmallestRadius = 0.5;
+
+struct Unit {
+  double x, y, z;
+};
+
+Unit Normalised(double x, double y, double z) {
+  const double length = std::sqrt(x * x + y * y + z * z);
+  return {x / length, y / length, z / length};
+}
+
+}  // namespace
+
+double FrameRenderer::RadiusInPixels(std::int32_t element, double scale) {
+  return scale * torix::LookOf(element).radius * kAtomScale;
+}
+
+FrameRenderer::Disc FrameRenderer::MakeDisc(double radius) {
+  const Unit light = Normalised(kLight[0], kLight[1], kLight[2]);
+  const Unit half = Normalised(light.x, light.y, light.z + 1);  // halfway to the viewer
+  Disc disc;
+  radius = std::max(radius, kSmallestRadius);
+  const int reach = static_cast<int>(std::floor(radius));
+  disc.reach = reach;
+  const double radiusSquared = radius * radius;
+  for (int dy = -reach; dy <= reach; ++dy) {
+    DiscRow row{dy, 0, 0, static_cast<int>(disc.pixels.size())};
+    const double width = std::sqrt(std::max(radiusSquared - double(dy) * dy, 0.0));
+    const int dxReach = static_cast<int>(std::floor(width));
+    row.firstDx = -dxReach;
+    for (int dx = -dxReach; dx <= dxReach; ++dx) {
+      const double rest = radiusSquared - double(dx) * dx - double(dy) * dy;
+      const double dz = std::sqrt(std::max(rest, 0.0));
+      // The sphere's normal at this pixel; screen y points down, view y up.
+      const double nx = dx / radius, ny = -dy / radius, nz = dz / radius;
+      const double lambert = std::max(0.0, nx * light.x + ny * light.y + nz * light.z);
+      const double shine = std::max(0.0, nx * half.x + ny * half.y + nz * half.z);
+      const double diffuse = kAmbient + (1 - kAmbient) * lambert;
+      const double specular = kSpecular * std::pow(shine, kShininess);
+      disc.pixels.push_back({static_cast<float>(dz),
+                             static_cast<std::uint16_t>(std::lround(256 * diffuse)),
+                             static_cast<std::uint16_t>(std::lround(255 * specular))});
+    }
+    row.count = static_cast<int>(disc.pixels.size()) - row.offset;
+    disc.rows.push_back(row);
+  }
+  return disc;
+}
+
+const FrameRenderer::Disc& FrameRenderer::DiscOf(double radius) {
+  const int key = static_cast<int>(std::lround(std::max(radius, kSmallestRadius) * 4));
+  auto found = discs_.find(key);
+  if (found == discs_.end()) found = discs_.emplace(key, MakeDisc(key / 4.0)).first;
+  return found->second;
+}
+
+void FrameRenderer::Render(const torix::Structure& structure, const Camera& camera, QImage& image) {
+  const int width = image.width(), height = image.height();
+  image.fill(kBackground);
+  depth_.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height),
+                -std::numeric_limits<float>::infinity());
+
+  // Per symbol: its colour and its disc. Discs not used by this frame are dropped, so
+  // the cache holds one disc per element size of the current zoom.
+  struct SymbolDraw {
+    float red, green, blue;
+    const Disc* disc;
+  };
+  std::map<int, Disc> previous;
+  previous.swap(discs_);
+  std::vector<SymbolDraw> symbols;
+  symbols.reserve(structure.symbols.size());
+  for (const torix::StructureSymbol& symbol : structure.symbols) {
+    const torix::ElementLook& look = torix::LookOf(symbol.element);
+    const double radius = RadiusInPixels(symbol.element, camera.Scale());
+    const int key = static_cast<int>(std::lround(std::max(radius, kSmallestRadius) * 4));
+    if (!discs_.count(key)) {
+      auto kept = previous.find(key);
+      if (kept != previous.end()) discs_.emplace(key, std::move(kept->second));
+    }
+    symbols.push_back({float(look.red), float(look.green), float(look.blue), &DiscOf(radius)});
+  }
+
+  const Camera::Affine map = camera.ScreenAffine();
+  const float ax = float(map.x[0]), bx = float(map.x[1]), cx = float(map.x[2]),
+              dx = float(map.x[3]);
+  const float ay = float(map.y[0]), by = float(map.y[1]), cy = float(map.y[2]),
+              dy = float(map.y[3]);
+  const float az = float(map.depth[0]), bz = float(map.depth[1]), cz = float(map.depth[2]),
+              dz = float(map.depth[3]);
+  // Depths of the framing sphere, for darkening the far side.
+  const float nearest = float(camera.Radius() * camera.Scale());
+  const float fogScale = nearest > 0 ? (1 - kFarthestLight) / (2 * nearest) : 0;
+
+  auto* const pixels = reinterpret_cast<QRgb*>(image.bits());
+  const qsizetype stride = image.bytesPerLine() / qsizetype(sizeof(QRgb));
+  float* const depth = depth_.data();
+  for (const torix::StructureAtom& atom : structure.atoms) {
+    const SymbolDraw& symbol = symbols[atom.symbol];
+    const Disc& disc = *symbol.disc;
+    const float sx = ax * atom.x + bx * atom.y + cx * atom.z + dx;
+    const float sy = ay * atom.x + by * atom.y + cy * atom.z + dy;
+    const float reach = float(disc.reach + 1);
+    // Written so that a NaN (from an infinite coordinate) fails too.
+    if (!(sx > -reach && sx < float(width) + reach && sy > -reach && sy < float(height) + reach))
+      continue;
+    const float z = az * atom.x + bz * atom.y + cz * atom.z + dz;
+    const float light = std::clamp(kFarthestLight + (z + nearest) * fogScale, kFarthestLight, 1.f);
+    const auto red = static_cast<unsigned>(symbol.red * light);
+    const auto green = static_cast<unsigned>(symbol.green * light);
+    const auto blue = static_cast<unsigned>(symbol.blue * light);
+    const int centreX = static_cast<int>(std::floor(sx));
+    const int centreY = static_cast<int>(std::floor(sy));
+    for (const DiscRow& row : disc.rows) {
+      const int y = centreY + row.dy;
+      if (y < 0 || y >= height) continue;
+      const int firstX = centreX + row.firstDx;
+      const int begin = std::max(0, -firstX);
+      const int end = std::min(row.count, width - firstX);
+      const DiscPixel* const rowPixels = disc.pixels.data() + row.offset;
+      float* const depthRow = depth + std::size_t(y) * std::size_t(width);
+      QRgb* const colourRow = pixels + y * stride;
+      for (int i = begin; i < end; ++i) {
+        const DiscPixel& p = rowPixels[i];
+        const float pixelDepth = z + p.dz;
+        const int x = firstX + i;
+        if (pixelDepth <= depthRow[x]) continue;
+        depthRow[x] = pixelDepth;
+        const unsigned r = std::min(255u, ((red * p.diffuse) >> 8) + p.specular);
+        const unsigned g = std::min(255u, ((green * p.diffuse) >> 8) + p.specular);
+        const unsigned b = std::min(255u, ((blue * p.diffuse) >> 8) + p.specular);
+        colourRow[x] = 0xFF000000u | (r << 16) | (g << 8) | b;
+      }
+    }
+  }
+}
+
+}  // namespace preview
