@@ -282,23 +282,24 @@ void TStructureView::PaintTriad(QPainter& painter) const {
   }
 }
 
-// One row per element present (unknown symbols each by their text), in atomic-number
-// order, with the number of atoms.
-void TStructureView::PaintLegend(QPainter& painter) const {
-  struct Row {
-    std::int32_t element;
-    QString name;
-    std::int64_t count;
-  };
+std::vector<TStructureView::LegendEntry> TStructureView::Legend() const {
   std::map<std::pair<std::int32_t, QString>, std::int64_t> counted;
-  for (const torix::StructureSymbol& symbol : structure_->symbols) {
-    const std::int32_t key = symbol.element > 0 ? symbol.element : torix::kElementCount + 1;
-    counted[{key, LegendName(symbol)}] += symbol.atomCount;
+  if (structure_) {
+    for (const torix::StructureSymbol& symbol : structure_->symbols) {
+      const std::int32_t order = symbol.element > 0 ? symbol.element : torix::kElementCount + 1;
+      counted[{order, LegendName(symbol)}] += symbol.atomCount;
+    }
   }
-  std::vector<Row> rows;
+  std::vector<LegendEntry> rows;
   for (const auto& [key, count] : counted) {
-    if (count > 0) rows.push_back({key.first, key.second, count});
+    const std::int32_t element = key.first > torix::kElementCount ? 0 : key.first;
+    if (count > 0) rows.push_back({key.second, ColourOf(element), count});
   }
+  return rows;
+}
+
+void TStructureView::PaintLegend(QPainter& painter) const {
+  const std::vector<LegendEntry> rows = Legend();
   if (rows.empty()) return;
   const QFontMetrics metrics = painter.fontMetrics();
   const int lineHeight = metrics.height() + 2;
@@ -315,9 +316,9 @@ void TStructureView::PaintLegend(QPainter& painter) const {
                                (shown + more) * lineHeight));
   int top = kTextMargin;
   for (int i = 0; i < shown; ++i, top += lineHeight) {
-    const Row& row = rows[i];
+    const LegendEntry& row = rows[i];
     painter.setPen(Qt::NoPen);
-    painter.setBrush(ColourOf(row.element > torix::kElementCount ? 0 : row.element));
+    painter.setBrush(row.colour);
     painter.drawEllipse(QRectF(left, top + 2, swatch, swatch));
     painter.setPen(kOverlayText);
     painter.drawText(QPointF(left + swatch + 6, top + metrics.ascent()),

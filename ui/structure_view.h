@@ -6,10 +6,13 @@
 // the atom count. Without a structure it shows a message saying why.
 #pragma once
 
+#include <QColor>
 #include <QImage>
 #include <QPoint>
 #include <QWidget>
+#include <array>
 #include <memory>
+#include <vector>
 
 #include "engine/structure.h"
 #include "ui/frame_renderer.h"
@@ -42,6 +45,14 @@ class TStructureView : public QWidget {
   std::array<QPointF, 3> TriadTips() const;
   // The text of the caption drawn in the upper left corner.
   QString Caption() const;
+  // The legend: one row per element present, in atomic-number order, then each text
+  // that names no element; with the colour and the number of atoms.
+  struct LegendEntry {
+    QString name;
+    QColor colour;
+    std::int64_t count;
+  };
+  std::vector<LegendEntry> Legend() const;
 
   QSize sizeHint() const override { return {800, 600}; }
 
