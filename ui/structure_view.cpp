@@ -103,6 +103,7 @@ void TStructureView::Frame(bool keepView) {
   double largestRadius = 0;
   if (structure_) {
     const torix::StructureBounds bounds = torix::BoundsOf(*structure_);
+    drawable_ = bounds.drawable;
     double extent = 1;
     for (int axis = 0; axis < 3; ++axis) {
       low[axis] = bounds.low[axis];
@@ -161,8 +162,7 @@ QString TStructureView::Caption() const {
   caption += QString::fromLatin1(kind.data(), qsizetype(kind.size()));
   caption += QStringLiteral(", %1 atoms").arg(s.atoms.size());
   if (!s.stopReason.empty()) caption += QStringLiteral(" before a bad line");
-  const torix::StructureBounds bounds = torix::BoundsOf(s);
-  const auto hidden = static_cast<std::int64_t>(s.atoms.size()) - bounds.drawable;
+  const auto hidden = static_cast<std::int64_t>(s.atoms.size()) - drawable_;
   if (hidden > 0) caption += QStringLiteral(" (%1 beyond the drawable range)").arg(hidden);
   return caption;
 }

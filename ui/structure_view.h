@@ -81,7 +81,8 @@ class TStructureView : public QWidget {
   QString message_;
   preview::Camera camera_;
   preview::FrameRenderer renderer_;
-  QImage frame_;  // the atoms as last rendered
+  std::int64_t drawable_ = 0;  // atoms with finite coordinates
+  QImage frame_;               // the atoms as last rendered
   bool frameStale_ = true;
   Drag drag_ = Drag::None;
   QPoint dragFrom_;
