@@ -16,6 +16,8 @@ constexpr double kShininess = 40;
 constexpr double kSpecular = 0.55;
 // Discs smaller than this are one pixel.
 constexpr double kSmallestRadius = 0.5;
+// Discs of this radius and more have a soft edge.
+constexpr double kSmoothFrom = 2;
 
 struct Unit {
   double x, y, z;
@@ -37,26 +39,37 @@ FrameRenderer::Disc FrameRenderer::MakeDisc(double radius) {
   const Unit half = Normalised(light.x, light.y, light.z + 1);  // halfway to the viewer
   Disc disc;
   radius = std::max(radius, kSmallestRadius);
-  const int reach = static_cast<int>(std::floor(radius));
+  // Small discs are whole pixels out to the radius; larger ones get a soft edge, the
+  // pixels whose centres lie within half a pixel of the outline.
+  const bool smooth = radius >= kSmoothFrom;
+  const double outer = smooth ? radius + 0.5 : radius;
+  const double inner = smooth ? radius - 0.5 : radius;
+  const int reach = static_cast<int>(std::floor(outer));
   disc.reach = reach;
-  const double radiusSquared = radius * radius;
   for (int dy = -reach; dy <= reach; ++dy) {
     DiscRow row{dy, 0, 0, static_cast<int>(disc.pixels.size())};
-    const double width = std::sqrt(std::max(radiusSquared - double(dy) * dy, 0.0));
+    const double width = std::sqrt(std::max(outer * outer - double(dy) * dy, 0.0));
     const int dxReach = static_cast<int>(std::floor(width));
     row.firstDx = -dxReach;
     for (int dx = -dxReach; dx <= dxReach; ++dx) {
-      const double rest = radiusSquared - double(dx) * dx - double(dy) * dy;
-      const double dz = std::sqrt(std::max(rest, 0.0));
-      // The sphere's normal at this pixel; screen y points down, view y up.
-      const double nx = dx / radius, ny = -dy / radius, nz = dz / radius;
+      const double distance = std::sqrt(double(dx) * dx + double(dy) * dy);
+      std::uint8_t coverage = DiscPixel::kWhole;
+      if (distance > inner) {
+        const double share = std::clamp(outer - distance, 0.0, 1.0);
+        coverage = static_cast<std::uint8_t>(std::clamp(std::lround(256 * share), 1L, 254L));
+      }
+      // The sphere's normal at this pixel (at the outline for edge pixels outside
+      // it); screen y points down, view y up.
+      const double onSphere = distance > radius ? radius / distance : 1;
+      const double nx = dx * onSphere / radius, ny = -dy * onSphere / radius;
+      const double nz = std::sqrt(std::max(1 - nx * nx - ny * ny, 0.0));
       const double lambert = std::max(0.0, nx * light.x + ny * light.y + nz * light.z);
       const double shine = std::max(0.0, nx * half.x + ny * half.y + nz * half.z);
       const double diffuse = kAmbient + (1 - kAmbient) * lambert;
       const double specular = kSpecular * std::pow(shine, kShininess);
-      disc.pixels.push_back({static_cast<float>(dz),
+      disc.pixels.push_back({static_cast<float>(nz * radius),
                              static_cast<std::uint16_t>(std::lround(256 * diffuse)),
-                             static_cast<std::uint16_t>(std::lround(255 * specular))});
+                             static_cast<std::uint8_t>(std::lround(255 * specular)), coverage});
     }
     row.count = static_cast<int>(disc.pixels.size()) - row.offset;
     disc.rows.push_back(row);
@@ -142,10 +155,18 @@ void FrameRenderer::Render(const torix::Structure& structure, const Camera& came
         const float pixelDepth = z + p.dz;
         const int x = firstX + i;
         if (pixelDepth <= depthRow[x]) continue;
-        depthRow[x] = pixelDepth;
-        const unsigned r = std::min(255u, ((red * p.diffuse) >> 8) + p.specular);
-        const unsigned g = std::min(255u, ((green * p.diffuse) >> 8) + p.specular);
-        const unsigned b = std::min(255u, ((blue * p.diffuse) >> 8) + p.specular);
+        unsigned r = std::min(255u, ((red * p.diffuse) >> 8) + p.specular);
+        unsigned g = std::min(255u, ((green * p.diffuse) >> 8) + p.specular);
+        unsigned b = std::min(255u, ((blue * p.diffuse) >> 8) + p.specular);
+        if (p.coverage == DiscPixel::kWhole) [[likely]] {
+          depthRow[x] = pixelDepth;
+        } else {
+          const QRgb behind = colourRow[x];
+          const unsigned a = p.coverage, rest = 256 - a;
+          r = (r * a + qRed(behind) * rest) >> 8;
+          g = (g * a + qGreen(behind) * rest) >> 8;
+          b = (b * a + qBlue(behind) * rest) >> 8;
+        }
         colourRow[x] = 0xFF000000u | (r << 16) | (g << 8) | b;
       }
     }

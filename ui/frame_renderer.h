@@ -33,11 +33,15 @@ class FrameRenderer {
   static double RadiusInPixels(std::int32_t element, double scale);
 
  private:
-  // One pixel of a disc: its offset towards the viewer and its light.
+  // One pixel of a disc: its offset towards the viewer, its light, and how much of
+  // it the sphere covers. Edge pixels are blended into what lies behind and leave the
+  // depth alone, which smooths the outline.
   struct DiscPixel {
-    float dz;                // pixels
-    std::uint16_t diffuse;   // 0-256: share of the atom's colour
-    std::uint16_t specular;  // 0-255: white added
+    static constexpr std::uint8_t kWhole = 255;
+    float dz;               // pixels
+    std::uint16_t diffuse;  // 0-256: share of the atom's colour
+    std::uint8_t specular;  // 0-255: white added
+    std::uint8_t coverage;  // kWhole, or 1-254: share of the pixel covered, of 256
   };
   struct DiscRow {
     int dy, firstDx, count, offset;
