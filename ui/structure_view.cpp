@@ -24,7 +24,7 @@ constexpr double kWheelStepsPerDoubling = 480;
 constexpr double kKeyTurnRadians = 5 * 3.14159265358979323846 / 180;
 constexpr double kKeyZoom = 1.25;
 
-constexpr int kTriadMargin = 44;  // from the lower left corner to the triad's origin
+constexpr int kTriadMargin = 54;  // from the lower left corner to the triad's origin
 constexpr int kTriadLength = 30;
 constexpr int kLegendRows = 12;
 constexpr int kTextMargin = 8;
