@@ -1,5 +1,7 @@
-// What a reader works with during one conversion: the two files, the settings, the
-// shared tables, and helpers that read numbered lines and write formatted ones.
+// What a reader works with during one conversion: the input, the settings, the shared
+// tables, helpers that read numbered lines, and the one seam where what the reader
+// passes on (header, atoms, trailer) goes: into formatted lines of an output file, or
+// into a structure in memory. Readers never learn which.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +12,7 @@
 #include "engine/field_warnings.h"
 #include "engine/formatters.h"
 #include "engine/line.h"
+#include "engine/structure.h"
 #include "engine/text_input.h"
 #include "engine/text_output.h"
 
@@ -17,18 +20,30 @@ namespace torix {
 
 class Conversion {
  public:
+  // Writes what the reader passes on as lines of the layout `saveType` into `output`.
   Conversion(TextInput& input, TextOutput& output, SaveType saveType, FormatSettings format,
              ConversionProgress& progress, TypeElementTable& typeElements)
       : input(input),
-        output(output),
         saveType(saveType),
         format(format),
         progress(progress),
         typeElements(typeElements),
-        warnings(saveType, format) {}
+        warnings(saveType, format),
+        output_(&output) {}
+  // Keeps what the reader passes on in `structure`, which applies the options of
+  // `format` as the atom lines would. Nothing is formatted, so there is nothing to warn
+  // about.
+  Conversion(TextInput& input, StructureBuilder& structure, FormatSettings format,
+             ConversionProgress& progress, TypeElementTable& typeElements)
+      : input(input),
+        saveType(SaveType::Pdb),
+        format(format),
+        progress(progress),
+        typeElements(typeElements),
+        warnings(saveType, format),
+        structure_(&structure) {}
 
   TextInput& input;
-  TextOutput& output;
   const SaveType saveType;
   const FormatSettings format;
   ConversionProgress& progress;
@@ -46,8 +61,12 @@ class Conversion {
 
   void WriteHeader(std::int32_t AtomCount, std::int32_t TypeCount, double CellA, double CellB,
                    std::string_view Title) {
+    if (structure_ != nullptr) [[unlikely]] {
+      structure_->Header(AtomCount, TypeCount, CellA, CellB, Title);
+      return;
+    }
     FormatHeader(text_, format, saveType, AtomCount, TypeCount, CellA, CellB, Title);
-    output.WriteLine(text_);
+    output_->WriteLine(text_);
     linesWritten_ += HeaderLineCount(saveType);
     warnings.CheckHeader(AtomCount, TypeCount, CellA, CellB);
   }
@@ -55,8 +74,12 @@ class Conversion {
   // looked at again, out of line.
   void WriteAtom(std::string_view Symbol, double X, double Y, double Z, std::int32_t Serial,
                  std::int32_t TypeNumber) {
+    if (structure_ != nullptr) [[unlikely]] {
+      structure_->Atom(Symbol, X, Y, Z);
+      return;
+    }
     ++linesWritten_;
-    output.WriteLineWith(AtomLineRoom(Symbol.size()), [&](char* at) {
+    output_->WriteLineWith(AtomLineRoom(Symbol.size()), [&](char* at) {
       char* const end = FormatAtomInto(at, format, saveType, Symbol, X, Y, Z, Serial, TypeNumber);
       const auto length = static_cast<std::size_t>(end - at);
       if (!warnings.AtomLineFits(length, Symbol.size(), Serial)) [[unlikely]] {
@@ -66,8 +89,12 @@ class Conversion {
     });
   }
   void WriteTrailer(std::int32_t AtomCount, double CellA, double CellB) {
+    if (structure_ != nullptr) [[unlikely]] {
+      structure_->Trailer(AtomCount, CellA, CellB);
+      return;
+    }
     FormatTrailer(text_, format, saveType, AtomCount, CellA, CellB);
-    output.WriteLine(text_);
+    output_->WriteLine(text_);
     warnings.CheckTrailer(linesWritten_ + 1, AtomCount, CellA, CellB);
   }
 
@@ -82,6 +109,9 @@ class Conversion {
   std::string stopReason;
 
  private:
+  // The two ends of the seam; exactly one is set.
+  TextOutput* const output_ = nullptr;
+  StructureBuilder* const structure_ = nullptr;
   std::string text_;               // reused for every formatted text
   std::int64_t linesWritten_ = 0;  // output lines before the trailer
 };

@@ -140,6 +140,39 @@ ConvertOutcome Converter::Run(const std::string& inputPath, TextOutput& output, 
   return outcome;
 }
 
+StructureOutcome Converter::ReadStructure(const std::string& inputPath, ConversionOptions options,
+                                          ConversionProgress& progress) const {
+  StructureOutcome outcome;
+  struct stat st {};
+  if (!IsExistingFile(inputPath) || ::stat(inputPath.c_str(), &st) != 0) return outcome;
+  outcome.ran = true;
+  TextInput input(inputPath, lineEnds);
+  StructureBuilder builder(options, static_cast<std::uint64_t>(st.st_size));
+  TypeElementTable typeElements;
+  try {
+    Conversion conversion(input, builder,
+                          FormatSettings{options, decimalSeparator, pdbElementColumns}, progress,
+                          typeElements);
+    for (const ReaderEntry& entry : ReaderTable()) {
+      if (!entry.probe(input)) continue;
+      outcome.kind = entry.kind;
+      entry.convert(conversion);
+      outcome.structure = builder.Take();
+      outcome.structure.kind = entry.kind;
+      outcome.structure.stopReason = std::move(conversion.stopReason);
+      break;
+    }
+  } catch (...) {
+    try {
+      input.Close();
+    } catch (...) {
+    }
+    throw;
+  }
+  input.Close();
+  return outcome;
+}
+
 InputKind Converter::Identify(const std::string& inputPath) {
   TextInput input(inputPath, lineEnds);
   for (const ReaderEntry& entry : ReaderTable()) {

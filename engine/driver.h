@@ -9,6 +9,7 @@
 
 #include "engine/conversion_state.h"
 #include "engine/reader_contract.h"
+#include "engine/structure.h"
 #include "engine/text_input.h"
 
 namespace torix {
@@ -25,6 +26,16 @@ struct ConvertOutcome {
   // past the layout's cap), one text per condition in the order to read them, without
   // the program's name; empty when nothing is amiss.
   std::vector<std::string> warnings;
+};
+
+struct StructureOutcome {
+  bool ran = false;  // false: the input is no existing file
+  // The kind whose probe said yes (also in structure.kind); Unknown when none did,
+  // and then the structure is empty.
+  InputKind kind = InputKind::Unknown;
+  // What the reader passed on, with the options applied; structure.stopReason says why
+  // it stopped, if it did, in the words of ConvertOutcome::stopReason.
+  Structure structure;
 };
 
 class Converter {
@@ -56,6 +67,14 @@ class Converter {
 
   // The kind of the input as the probes see it; writes nothing. Raises IoError.
   InputKind Identify(const std::string& inputPath);
+
+  // Reads the input as ConvertFile would, by the same probes, readers and settings,
+  // into a structure in memory instead of an output file. Raises IoError when the
+  // input cannot be opened, read or closed. A reader that stops keeps the atoms before
+  // the stop. Sends no Finished, as nothing is converted; the type table is the read's
+  // own, so reads may run on several threads at once.
+  StructureOutcome ReadStructure(const std::string& inputPath, ConversionOptions options,
+                                 ConversionProgress& progress) const;
 
   TypeElementTable& TypeElements() { return typeElements_; }
 

@@ -7,10 +7,10 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <utility>
 #include <vector>
 
 #include "engine/conversion_state.h"
+#include "engine/formatters.h"
 #include "engine/reader_contract.h"
 
 namespace torix {
@@ -57,8 +57,7 @@ class StructureBuilder {
   void Header(std::int32_t AtomCount, std::int32_t TypeCount, double CellA, double CellB,
               std::string_view Title);
   void Atom(std::string_view Symbol, double X, double Y, double Z) {
-    if (options_.MirrorZ) Z = -Z;
-    if (options_.TransposeXY) std::swap(X, Y);
+    ApplyOptions(options_, X, Y, Z);
     structure_.atoms.push_back({ToFloat(X), ToFloat(Y), ToFloat(Z), SymbolIndex(Symbol)});
   }
   void Trailer(std::int32_t AtomCount, double CellA, double CellB);
