@@ -1,7 +1,10 @@
 #include "fuzz/conversion_check.h"
 
+#include <cmath>
+#include <limits>
 #include <vector>
 
+#include "engine/fields.h"
 #include "engine/number_format.h"
 #include "fuzz/fuzz_support.h"
 
@@ -248,6 +251,65 @@ void CheckOutcome(Outcome& o, const CheckingProgress& progress) {
   FUZZ_CHECK(
       progress.steps >= o.atomLines && progress.steps <= o.atomLines + 1,
       std::to_string(progress.steps) + " steps for " + std::to_string(o.atomLines) + " atom lines");
+}
+
+namespace {
+
+// The first three blank-separated words of a crystal atom line: x, y and z (numbers
+// hold no blanks; the symbol that follows may).
+std::vector<std::string_view> Coordinates(std::string_view line) {
+  std::vector<std::string_view> words;
+  std::size_t at = 0;
+  while (words.size() < 3 && (at = line.find_first_not_of(' ', at)) != std::string_view::npos) {
+    const std::size_t end = std::min(line.find(' ', at), line.size());
+    words.push_back(line.substr(at, end - at));
+    at = end;
+  }
+  return words;
+}
+
+void CheckCoordinate(float read, std::string_view written, char separator,
+                     const std::string& where) {
+  const std::optional<double> value = ParseRealExact(written, separator);
+  FUZZ_CHECK(value.has_value(), "a written coordinate does not parse: " + std::string(written));
+  constexpr double kMostFloat = std::numeric_limits<float>::max();
+  if (std::abs(*value) > kMostFloat) {
+    FUZZ_CHECK(std::isinf(read) && std::signbit(read) == std::signbit(*value),
+               where + ": " + std::string(written) + " read as " + std::to_string(read));
+    return;
+  }
+  // Three decimals written; a float keeps 24 bits of the value.
+  const double tolerance = 5e-4 + std::abs(*value) * 1.2e-7;
+  FUZZ_CHECK(std::abs(double(read) - *value) <= tolerance,
+             where + ": " + std::string(written) + " read as " + std::to_string(read));
+}
+
+}  // namespace
+
+void CheckStructure(const Structure& structure, const Outcome& crystal, std::string_view stopReason,
+                    char separator) {
+  FUZZ_CHECK(crystal.layout == SaveType::Crystal, "the structure is checked against crystal");
+  FUZZ_CHECK(structure.stopReason == stopReason, "the read stopped otherwise: '" +
+                                                     structure.stopReason + "' against '" +
+                                                     std::string(stopReason) + "'");
+  FUZZ_CHECK(structure.complete == stopReason.empty(), "the read completed otherwise");
+  FUZZ_CHECK(static_cast<std::int64_t>(structure.atoms.size()) == crystal.atomLines,
+             std::to_string(structure.atoms.size()) + " atoms read for " +
+                 std::to_string(crystal.atomLines) + " atom lines");
+  std::int64_t counted = 0;
+  for (const StructureSymbol& symbol : structure.symbols) counted += symbol.atomCount;
+  FUZZ_CHECK(counted == crystal.atomLines, "the symbols count other atoms");
+  const std::vector<std::string_view> lines = Lines(crystal.output);
+  for (std::size_t i = 0; i < structure.atoms.size(); ++i) {
+    const StructureAtom& atom = structure.atoms[i];
+    FUZZ_CHECK(atom.symbol < structure.symbols.size(), "an atom without its symbol");
+    const std::vector<std::string_view> words = Coordinates(lines.at(1 + i));
+    FUZZ_CHECK(words.size() == 3, std::string(lines[1 + i]));
+    const std::string where = "atom " + std::to_string(i + 1);
+    CheckCoordinate(atom.x, words[0], separator, where + " x");
+    CheckCoordinate(atom.y, words[1], separator, where + " y");
+    CheckCoordinate(atom.z, words[2], separator, where + " z");
+  }
 }
 
 std::string Describe(SaveType layout, ConversionOptions options, char separator, LineEnds lineEnds,

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/conversion_state.h"
+#include "engine/structure.h"
 #include "engine/text_input.h"
 
 namespace torix::fuzz {
@@ -49,6 +50,14 @@ struct Outcome {
 // lines without a trailer; that the progress steps match the atom lines; and that the
 // warnings count the PDB atom lines that a coordinate made longer than the layout's.
 void CheckOutcome(Outcome& outcome, const CheckingProgress& progress);
+
+// Checks a structure read from an input against the conversion of the same input into
+// the crystal layout under the same settings (`crystal`, already checked, and the
+// reason it stopped): the same stop with the same reason, one atom per atom line, each
+// at the coordinates its line carries (to the three decimals written, or as an
+// infinity beyond the float range).
+void CheckStructure(const Structure& structure, const Outcome& crystal, std::string_view stopReason,
+                    char separator);
 
 // Short description of a conversion for failure messages.
 std::string Describe(SaveType layout, ConversionOptions options, char separator, LineEnds lineEnds,

@@ -6,7 +6,8 @@
 // result and its status text, an unrecognised input must leave an empty output, the input must stay
 // unchanged and no other file may appear. The last run writes through ConvertToDescriptor to a
 // descriptor opened for appending after a few bytes, as standard output may be, and those bytes
-// must stay.
+// must stay. The input is also read into a structure under the crystal run's settings, which
+// must agree with the crystal layout's atom lines.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -31,9 +32,14 @@ InputKind IdentifyUnder(const std::string& inputPath, LineEnds lineEnds) {
 
 constexpr const char* kKept = "written before\n";
 
-void ConvertOnce(const std::string& inputPath, SaveType layout, ConversionOptions options,
-                 char separator, LineEnds lineEnds, bool pdbElementColumns = false,
-                 bool toDescriptor = false) {
+struct Converted {
+  ConvertOutcome result;
+  Outcome outcome;
+};
+
+Converted ConvertOnce(const std::string& inputPath, SaveType layout, ConversionOptions options,
+                      char separator, LineEnds lineEnds, bool pdbElementColumns = false,
+                      bool toDescriptor = false) {
   const std::string where = Describe(layout, options, separator, lineEnds, pdbElementColumns);
   const std::string outputPath = Scratch::Get().File("out");
   const InputKind expectedKind = IdentifyUnder(inputPath, lineEnds);
@@ -73,9 +79,30 @@ void ConvertOnce(const std::string& inputPath, SaveType layout, ConversionOption
     FUZZ_CHECK(result.atomCount == 0 && outcome.output.empty() && !progress.maximum &&
                    result.warnings.empty(),
                "an unrecognised input was converted: " + where);
-    return;
+    return {result, outcome};
   }
   CheckOutcome(outcome, progress);
+  return {result, outcome};
+}
+
+// Reads the input into a structure under the settings of a crystal conversion, which
+// must name the same kind and agree with its atom lines.
+void ReadOnce(const std::string& inputPath, const Converted& crystal, ConversionOptions options,
+              char separator, LineEnds lineEnds) {
+  Converter converter;
+  converter.decimalSeparator = separator;
+  converter.lineEnds = lineEnds;
+  CheckingProgress progress;
+  const StructureOutcome read = converter.ReadStructure(inputPath, options, progress);
+  FUZZ_CHECK(read.ran, "the read did not run");
+  FUZZ_CHECK(read.kind == crystal.result.kind && read.structure.kind == read.kind,
+             "the read found another kind");
+  FUZZ_CHECK(progress.finishedCalls == 0, "a read sent finished");
+  if (read.kind == InputKind::Unknown) {
+    FUZZ_CHECK(read.structure.atoms.empty() && !progress.maximum, "an unknown input was read");
+    return;
+  }
+  CheckStructure(read.structure, crystal.outcome, crystal.result.stopReason, separator);
 }
 
 }  // namespace
@@ -89,7 +116,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ConvertOnce(inputPath, SaveType::Alchemy, {false, false}, '.', LineEnds::Auto);
   // The PDB run takes the element columns for every other input length.
   ConvertOnce(inputPath, SaveType::Pdb, {true, true}, ',', LineEnds::Cr, size % 2 == 0);
-  ConvertOnce(inputPath, SaveType::Crystal, {false, true}, '.', LineEnds::Any, false, true);
+  const Converted crystal =
+      ConvertOnce(inputPath, SaveType::Crystal, {false, true}, '.', LineEnds::Any, false, true);
+  ReadOnce(inputPath, crystal, {false, true}, '.', LineEnds::Any);
   FUZZ_CHECK(ReadWholeFile(inputPath) == bytes, "the input file was changed");
   FUZZ_CHECK(Scratch::Get().Listing() == "in out ", "other files: " + Scratch::Get().Listing());
   return 0;

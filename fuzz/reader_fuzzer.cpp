@@ -4,9 +4,11 @@
 // sees every input its probe accepts. Each accepted input is converted into all three
 // layouts under both decimal separators (with PDB element columns under the comma),
 // with the option pairs taken in turn (line ends decided by the file, as by default);
-// the layouts must agree on the count, the stop and the number of atom lines. It is also read once under each explicit
-// line-end rule, and the file-decided reading must equal the reading under the rule
-// its first line end names. The input must come out unchanged.
+// the layouts must agree on the count, the stop and the number of atom lines. It is also read once
+// under each explicit line-end rule, and the file-decided reading must equal the reading under the
+// rule its first line end names. After each crystal conversion the input is also read into a
+// structure under the same settings, which must hold what the atom lines say. The input must come
+// out unchanged.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -34,6 +36,7 @@ struct Run {
   bool accepted = false;
   Outcome outcome{};
   std::int64_t steps = 0;
+  std::string stopReason;
 };
 
 Run ConvertOnce(const ReaderEntry& reader, const std::string& inputPath, SaveType layout,
@@ -62,6 +65,7 @@ Run ConvertOnce(const ReaderEntry& reader, const std::string& inputPath, SaveTyp
     run.outcome.atomCount = reader.convert(conversion);
     run.outcome.stopped = !conversion.stopReason.empty();
     run.outcome.warnings = conversion.warnings.Texts();
+    run.stopReason = conversion.stopReason;
   }
   run.outcome.pdbElementColumns = pdbElementColumns;
   input.Close();
@@ -76,6 +80,27 @@ Run ConvertOnce(const ReaderEntry& reader, const std::string& inputPath, SaveTyp
   CheckOutcome(run.outcome, progress);
   run.steps = progress.steps;
   return run;
+}
+
+// Reads the input into a structure through the same reader, under the settings of a
+// crystal conversion that ran just before, and checks it against that conversion.
+void ReadOnce(const ReaderEntry& reader, const std::string& inputPath, const Run& crystal,
+              ConversionOptions options, char separator) {
+  static TextInput input(inputPath, LineEnds::Auto);
+  CheckingProgress progress;
+  TypeElementTable types;
+  StructureBuilder builder(options, 0);
+  Conversion conversion(input, builder, FormatSettings{options, separator, false}, progress, types);
+  FUZZ_CHECK(reader.probe(input), "the probe changed its answer for the structure");
+  reader.convert(conversion);
+  Structure structure = builder.Take();
+  structure.stopReason = conversion.stopReason;
+  input.Close();
+  FUZZ_CHECK(progress.steps == crystal.steps, "the read stepped otherwise");
+  FUZZ_CHECK(structure.options.MirrorZ == options.MirrorZ &&
+                 structure.options.TransposeXY == options.TransposeXY,
+             "the structure names other options");
+  CheckStructure(structure, crystal.outcome, crystal.stopReason, separator);
 }
 
 }  // namespace
@@ -114,6 +139,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           ConvertOnce(*reader, inputPath, layout, options, separator, LineEnds::Auto, elements);
       const std::string where = Describe(layout, options, separator, LineEnds::Auto, elements);
       FUZZ_CHECK(run.accepted, "the probe changed its answer: " + where);
+      if (layout == SaveType::Crystal) ReadOnce(*reader, inputPath, run, options, separator);
       if (layout == SaveType::Alchemy) {
         reference = run;
         continue;
