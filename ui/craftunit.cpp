@@ -22,6 +22,7 @@
 #include "ui/edit_field.h"
 #include "ui/path_text.h"
 #include "ui/pictures.h"
+#include "ui/preview_window.h"
 #include "ui/progress_bar.h"
 #include "ui/radio_group.h"
 #include "ui/status_bar.h"
@@ -208,13 +209,24 @@ void TForm1::CreateDialogs() {
 void TForm1::CreateMenus() {
   MainMenu1 = menuBar();
   Options1 = MainMenu1->addMenu(QStringLiteral("Options"));
-  mnuMirror = AddCheckItem(Options1, QStringLiteral("Mirror crystal (in z)"),
-                           [this](QAction* item) { mnuMirrorClick(item); });
-  mnuTranspose = AddCheckItem(Options1, QStringLiteral("Transpose crystal (xy)"),
-                              [this](QAction* item) { mnuTransposeClick(item); });
+  mnuMirror =
+      AddCheckItem(Options1, QStringLiteral("Mirror crystal (in z)"), [this](QAction* item) {
+        mnuMirrorClick(item);
+        FollowInPreview();
+      });
+  mnuTranspose =
+      AddCheckItem(Options1, QStringLiteral("Transpose crystal (xy)"), [this](QAction* item) {
+        mnuTransposeClick(item);
+        FollowInPreview();
+      });
   mnuPdbElements = AddCheckItem(Options1, QStringLiteral("Element columns in PDB"),
                                 [this](QAction* item) { mnuPdbElementsClick(item); });
   Exit1 = Options1->addAction(QStringLiteral("Exit"));
+  View1 = MainMenu1->addMenu(QStringLiteral("View"));
+  mnuPreview = AddCheckItem(View1, QStringLiteral("Structure preview"),
+                            [this](QAction* item) { mnuPreviewClick(item); });
+  mnuPreview->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+  mnuPreview->setShortcutContext(Qt::ApplicationShortcut);  // from the preview, too
   Help1 = MainMenu1->addMenu(QStringLiteral("Help"));
   About1 = Help1->addAction(QStringLiteral("About..."));
 }
@@ -243,7 +255,10 @@ void TForm1::SetTabOrder() {
 }
 
 void TForm1::ConnectHandlers() {
-  edtOpen->OnChange = [this](QObject* sender) { edtOpenChange(sender); };
+  edtOpen->OnChange = [this](QObject* sender) {
+    edtOpenChange(sender);
+    FollowInPreview();
+  };
   edtSave->OnChange = [this](QObject* sender) { edtSaveChange(sender); };
   grpSave->OnClick = [this](QObject* sender) { grpSaveClick(sender); };
   connect(btnBrowseOpen, &QPushButton::clicked, this,
@@ -333,9 +348,26 @@ void TForm1::mnuPdbElementsClick(QObject*) {
   mnuPdbElements->setChecked(!mnuPdbElements->isChecked());
 }
 
+// Opens the preview, or closes it when it is open (its closing unchecks the item).
+void TForm1::mnuPreviewClick(QObject*) {
+  if (Preview && Preview->isVisible()) {
+    Preview->close();
+    return;
+  }
+  if (!Preview) {
+    Preview = new TPreviewWindow(this);
+    Preview->OnClose = [this] { mnuPreview->setChecked(false); };
+  }
+  Preview->show();
+  Preview->raise();
+  mnuPreview->setChecked(true);
+  FollowInPreview();
+}
+
 // Closing the main window ends the message loop; the About box, owned by it, goes too.
 void TForm1::Exit1Click(QObject*) {
   if (AboutBox) AboutBox->close();
+  if (Preview) Preview->close();
   close();
 }
 
@@ -391,8 +423,21 @@ void TForm1::ShowError(const QString& message) {
 }
 
 void TForm1::changeEvent(QEvent* event) {
-  if (event->type() == QEvent::LocaleChange) ReadDecimalSeparator();
+  if (event->type() == QEvent::LocaleChange) {
+    ReadDecimalSeparator();
+    FollowInPreview();
+  }
   QMainWindow::changeEvent(event);
+}
+
+// The preview, while open, reads the input as a conversion with the current options
+// and settings would.
+void TForm1::FollowInPreview() {
+  if (!Preview || !Preview->isVisible()) return;
+  torix::ConversionOptions options;
+  options.MirrorZ = mnuMirror->isChecked();
+  options.TransposeXY = mnuTranspose->isChecked();
+  Preview->Follow(Path(edtOpen), options, converter_);
 }
 
 // Reals are read and written with the separator of the user's regional settings.

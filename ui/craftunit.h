@@ -27,6 +27,7 @@ class TDropWatch;
 class TEdit;
 class TfcStatusBar;
 class TProgressBar;
+class TPreviewWindow;
 class TRadioGroup;
 
 // The application title: the taskbar text and the caption of the error box.
@@ -64,6 +65,8 @@ class TForm1 : public QMainWindow {
   QAction* mnuTranspose;
   QAction* mnuPdbElements;
   QAction* Exit1;
+  QMenu* View1;
+  QAction* mnuPreview;
   QMenu* Help1;
   QAction* About1;
   TDropWatch* DropIn;
@@ -73,6 +76,9 @@ class TForm1 : public QMainWindow {
   torix::SaveType SaveType = torix::SaveType::Pdb;
   // Shown by "About..."; created after this window and set by the program's start-up.
   QWidget* AboutBox = nullptr;
+  // The structure preview, made when it is first opened; it follows the input field
+  // and the options while it is open.
+  TPreviewWindow* Preview = nullptr;
 
   // The alert sound after a conversion, and the modal message box of the error box.
   // The program keeps the defaults; tests replace them to listen and to answer.
@@ -94,6 +100,7 @@ class TForm1 : public QMainWindow {
   void mnuMirrorClick(QObject* Sender);
   void mnuTransposeClick(QObject* Sender);
   void mnuPdbElementsClick(QObject* Sender);
+  void mnuPreviewClick(QObject* Sender);
   void Exit1Click(QObject* Sender);
   void About1Click(QObject* Sender);
   void Timer1Timer(QObject* Sender);
@@ -120,6 +127,7 @@ class TForm1 : public QMainWindow {
   void ShowError(const QString& message);
   void ShowWarnings(const std::vector<std::string>& warnings);
   void ReadDecimalSeparator();
+  void FollowInPreview();
 
   torix::Converter converter_;  // holds the atom-type table for the whole run
   std::unique_ptr<BarProgress> progress_;

@@ -7,14 +7,43 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
+#include "engine/errors.h"
 #include "ui/pictures.h"
 #include "ui/structure_view.h"
 
 namespace {
 
 constexpr char kWindowTitle[] = "Structure preview";
+// How often the status line tells how far a read has come.
+constexpr int kProgressMilliseconds = 100;
+
+QString FromPath(const std::string& path) { return QString::fromStdString(path); }
+
+// Reads on a worker thread: the converter's own read, its outcome turned into what
+// the preview shows.
+PreviewRead ReadForPreview(const torix::Converter& settings, const std::string& path,
+                           torix::ConversionOptions options, torix::CancellableProgress& progress) {
+  PreviewRead read;
+  try {
+    torix::StructureOutcome outcome = settings.ReadStructure(path, options, progress);
+    if (!outcome.ran) {
+      read.outcome = PreviewRead::Outcome::NoFile;
+    } else if (outcome.kind == torix::InputKind::Unknown) {
+      read.outcome = PreviewRead::Outcome::NotRecognised;
+    } else {
+      read.outcome = PreviewRead::Outcome::Read;
+      read.structure = std::make_shared<const torix::Structure>(std::move(outcome.structure));
+    }
+  } catch (const torix::IoError& e) {
+    read.outcome = PreviewRead::Outcome::Failed;
+    read.error = e.what();
+    if (!e.Path().empty()) read.error += ": " + e.Path();
+  }
+  return read;
+}
 
 // The picture's suggested name: the input's, ending in ".png".
 QString PictureName(const QString& inputPath) {
@@ -56,7 +85,63 @@ TPreviewWindow::TPreviewWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
   connect(btnSavePicture, &QPushButton::clicked, this,
           [this] { btnSavePictureClick(btnSavePicture); });
   connect(btnResetView, &QPushButton::clicked, this, [this] { btnResetViewClick(btnResetView); });
-  ShowNothing(QStringLiteral("No input file named yet."));
+
+  loader_ = new PreviewLoader(this);
+  progressTimer_ = new QTimer(this);
+  progressTimer_->setInterval(kProgressMilliseconds);
+  connect(progressTimer_, &QTimer::timeout, this, [this] { ShowReadProgress(); });
+  ShowNothing(QStringLiteral("No input file named."));
+}
+
+void TPreviewWindow::Follow(const std::string& path, torix::ConversionOptions options,
+                            const torix::Converter& settings) {
+  if (path.empty()) {
+    loader_->Cancel();
+    progressTimer_->stop();
+    ShowNothing(QStringLiteral("No input file named."));
+    return;
+  }
+  const bool keepView = View->Structure() != nullptr && FromPath(path) == path_;
+  reading_ = QFileInfo(FromPath(path)).fileName();
+  loader_->Start(
+      [settings, path, options](torix::CancellableProgress& progress) {
+        return ReadForPreview(settings, path, options, progress);
+      },
+      [this, path, keepView](PreviewRead read) { ShowRead(std::move(read), path, keepView); });
+  ShowReadProgress();
+  progressTimer_->start();
+}
+
+void TPreviewWindow::ShowRead(PreviewRead read, const std::string& path, bool keepView) {
+  progressTimer_->stop();
+  const QString quoted = u'\'' + FromPath(path) + u'\'';
+  switch (read.outcome) {
+    case PreviewRead::Outcome::Read:
+      ShowStructure(std::move(read.structure), FromPath(path), keepView);
+      break;
+    case PreviewRead::Outcome::NoFile:
+      ShowNothing(QStringLiteral("Nothing to show: %1 is not an existing file.").arg(quoted));
+      break;
+    case PreviewRead::Outcome::NotRecognised:
+      ShowNothing(QStringLiteral("Nothing to show: %1 is not a PDB, Alchemy, TORIX crystal, "
+                                 "TORIX input or TORIX output file.")
+                      .arg(quoted));
+      break;
+    case PreviewRead::Outcome::Failed:
+      ShowNothing(QStringLiteral("Nothing to show: %1.").arg(QString::fromStdString(read.error)));
+      break;
+  }
+}
+
+// "Reading model.pdb... 45%" while a read runs; the picture stays as it was.
+void TPreviewWindow::ShowReadProgress() {
+  if (!loader_->Busy()) return;
+  QString text = QStringLiteral("Reading %1...").arg(reading_);
+  if (loader_->Maximum() > 0) {
+    text +=
+        QStringLiteral(" %1%").arg(std::int64_t{loader_->Position()} * 100 / loader_->Maximum());
+  }
+  ShowProgress(text);
 }
 
 void TPreviewWindow::ShowStructure(std::shared_ptr<const torix::Structure> structure,
@@ -104,7 +189,10 @@ void TPreviewWindow::btnSavePictureClick(QObject*) {
   }
 }
 
+// A closed preview reads nothing; it follows again when it is shown again.
 void TPreviewWindow::closeEvent(QCloseEvent* event) {
   QWidget::closeEvent(event);
+  loader_->Cancel();
+  progressTimer_->stop();
   if (OnClose) OnClose();
 }

@@ -1,0 +1,282 @@
+// The structure preview opened from the main window: the View menu and Ctrl+P, the
+// rock-salt cell dropped, previewed, turned and mirrored, and the preview following
+// the input field and the options, with bad, missing and unrecognised files and a
+// read cancelled by a new input.
+#include "ui/preview_window.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QPushButton>
+#include <QUrl>
+#include <cmath>
+#include <memory>
+
+#include "engine/driver.h"
+#include "ui/frame_renderer.h"
+#include "ui/structure_view.h"
+#include "window_fixture.h"
+
+namespace {
+
+const QString kRockSalt = QStringLiteral(TORIXCRAFT_EXAMPLES "/rocksalt.crs");
+const QString kSilica = QStringLiteral(TORIXCRAFT_EXAMPLES "/silica.pdb");
+const QString kQuartz = QStringLiteral(TORIXCRAFT_EXAMPLES "/quartz.alc");
+
+class Preview : public WindowTest {
+ protected:
+  TPreviewWindow* OpenPreview() {
+    // Offscreen, closing a window activates no other; a user's Ctrl+P goes to an active one.
+    form.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&form));
+    QTest::keyClick(&form, Qt::Key_P, Qt::ControlModifier);
+    EXPECT_NE(form.Preview, nullptr);
+    if (form.Preview) {
+      EXPECT_TRUE(QTest::qWaitForWindowExposed(form.Preview));
+    }
+    return form.Preview;
+  }
+  // Waits until the preview has shown what its last read gave.
+  void WaitForRead() {
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !form.Preview->Loader().Busy(); }, 20000));
+  }
+  const torix::Structure* Shown() const { return form.Preview->View->Structure().get(); }
+  QString Status() const { return form.Preview->StatusText(); }
+};
+
+TEST_F(Preview, TheViewMenuSitsBetweenOptionsAndHelp) {
+  const QList<QAction*> menus = form.MainMenu1->actions();
+  ASSERT_EQ(menus.size(), 3);
+  EXPECT_EQ(menus[0]->menu(), form.Options1);
+  EXPECT_EQ(menus[1]->menu(), form.View1);
+  EXPECT_EQ(menus[2]->menu(), form.Help1);
+  EXPECT_EQ(form.View1->title(), "View");
+  EXPECT_EQ(form.View1->actions(), QList<QAction*>{form.mnuPreview});
+  EXPECT_EQ(form.mnuPreview->text(), "Structure preview");
+  EXPECT_EQ(form.mnuPreview->shortcut(), QKeySequence(QStringLiteral("Ctrl+P")));
+  EXPECT_TRUE(form.mnuPreview->isCheckable());
+  EXPECT_FALSE(form.mnuPreview->isChecked());
+  EXPECT_EQ(form.Preview, nullptr) << "made when first opened";
+}
+
+TEST_F(Preview, CtrlPOpensItTheItemIsCheckedWhileItIsOpen) {
+  TPreviewWindow* preview = OpenPreview();
+  ASSERT_NE(preview, nullptr);
+  EXPECT_TRUE(preview->isVisible());
+  EXPECT_TRUE(form.mnuPreview->isChecked());
+  EXPECT_EQ(Status(), "No input file named.");
+
+  preview->close();  // its own close box
+  EXPECT_FALSE(form.mnuPreview->isChecked());
+  OpenPreview();
+  EXPECT_TRUE(preview->isVisible()) << "the same window again";
+  EXPECT_EQ(form.Preview, preview);
+  form.mnuPreview->trigger();  // the item again closes it
+  EXPECT_FALSE(preview->isVisible());
+  EXPECT_FALSE(form.mnuPreview->isChecked());
+  OpenPreview();
+  form.Exit1->trigger();
+  EXPECT_FALSE(preview->isVisible());
+}
+
+// A user drops the rock-salt cell, presses Ctrl+P, sees its eight atoms in two colours
+// with the cell outline, turns it, switches Mirror z and sees the triad's z flip.
+TEST_F(Preview, RockSaltDroppedPreviewedTurnedAndMirrored) {
+  auto mime = std::make_unique<QMimeData>();
+  mime->setUrls({QUrl::fromLocalFile(kRockSalt)});
+  ASSERT_TRUE(DragAndDrop(form.edtOpen, mime.get(), QPoint(20, 10)));
+  TPreviewWindow* preview = OpenPreview();
+  WaitForRead();
+  ASSERT_NE(Shown(), nullptr) << Status().toStdString();
+  EXPECT_EQ(Shown()->atoms.size(), 8u);
+  EXPECT_EQ(preview->View->Caption(), "NaCl rock salt, two layers\nTORIX crystal, 8 atoms");
+  EXPECT_EQ(preview->windowTitle(), "rocksalt.crs - Structure preview");
+  const std::vector<TStructureView::LegendEntry> legend = preview->View->Legend();
+  ASSERT_EQ(legend.size(), 2u);
+  EXPECT_EQ(legend[0].name, "Na");
+  EXPECT_EQ(legend[0].count, 4);
+  EXPECT_EQ(legend[1].name, "Cl");
+  EXPECT_EQ(legend[1].count, 4);
+  EXPECT_NE(legend[0].colour, legend[1].colour);
+
+  // Each atom in its element's colour, and the cell outline through a corner of it.
+  const QImage picture = preview->View->Picture();
+  for (std::size_t i = 0; i < 8; ++i) {
+    const torix::StructureAtom& atom = Shown()->atoms[i];
+    const QColor expected =
+        Shown()->symbols[atom.symbol].element == 11 ? legend[0].colour : legend[1].colour;
+    const QColor seen = picture.pixelColor(preview->View->AtomOnScreen(i).toPoint());
+    // Seen from +z the layer at z = 2.82 hides the one at 0; compare hues, not shades.
+    if (atom.z < 1) continue;
+    EXPECT_NEAR(seen.hslHue(), expected.hslHue(), 12) << "atom " << i;
+  }
+  const preview::ScreenPoint corner = preview->View->Camera().Project({5.64, 5.64, 0});
+  EXPECT_GT(qGray(picture.pixel(int(corner.x), int(corner.y))),
+            qGray(preview::FrameRenderer::kBackground) + 40)
+      << "the far corner of the cell";
+
+  // Turn it by dragging, then mirror: the same turn, the z axis of the triad flipped.
+  const QPoint middle = preview->View->rect().center();
+  QTest::mousePress(preview->View, Qt::LeftButton, {}, middle);
+  QTest::mouseMove(preview->View, middle + QPoint(50, -40));
+  QTest::mouseRelease(preview->View, Qt::LeftButton, {}, middle + QPoint(50, -40));
+  const preview::Matrix turned = preview->View->Camera().Rotation();
+  ASSERT_NE(turned[2][2], 1) << "the drag turned it";
+  const std::array<QPointF, 3> before = preview->View->TriadTips();
+  form.mnuMirror->trigger();
+  WaitForRead();
+  ASSERT_TRUE(Shown()->options.MirrorZ);
+  EXPECT_EQ(preview->View->Camera().Rotation(), turned) << "the view stays as turned";
+  const std::array<QPointF, 3> after = preview->View->TriadTips();
+  EXPECT_EQ(after[0], before[0]);
+  EXPECT_EQ(after[1], before[1]);
+  EXPECT_NEAR(after[2].x(), -before[2].x(), 1e-9);
+  EXPECT_NEAR(after[2].y(), -before[2].y(), 1e-9);
+  EXPECT_GT(std::hypot(before[2].x(), before[2].y()), 10) << "a z arrow one can see flip";
+}
+
+TEST_F(Preview, FollowsTheInputField) {
+  OpenPreview();
+  TypeInto(form.edtOpen, kSilica);
+  WaitForRead();
+  ASSERT_NE(Shown(), nullptr);
+  EXPECT_EQ(Shown()->kind, torix::InputKind::Pdb);
+  TypeInto(form.edtOpen, kQuartz);
+  WaitForRead();
+  ASSERT_NE(Shown(), nullptr);
+  EXPECT_EQ(Shown()->kind, torix::InputKind::Alchemy);
+
+  const QString missing = Path("missing.crs");
+  TypeInto(form.edtOpen, missing);
+  WaitForRead();
+  EXPECT_EQ(Shown(), nullptr);
+  EXPECT_EQ(Status(), "Nothing to show: '" + missing + "' is not an existing file.");
+  EXPECT_EQ(form.Preview->View->Message(), Status()) << "the view says it too";
+
+  const QString folder = MakeFolder("folder.pdb");
+  TypeInto(form.edtOpen, folder);
+  WaitForRead();
+  EXPECT_EQ(Status(), "Nothing to show: '" + folder + "' is not an existing file.");
+
+  const QString notes = MakeFile("notes.txt", "nothing a reader knows\r\n");
+  TypeInto(form.edtOpen, notes);
+  WaitForRead();
+  EXPECT_EQ(Shown(), nullptr);
+  EXPECT_EQ(Status(), "Nothing to show: '" + notes +
+                          "' is not a PDB, Alchemy, TORIX crystal, TORIX input or TORIX "
+                          "output file.");
+
+  TypeInto(form.edtOpen, QString());
+  WaitForRead();
+  EXPECT_EQ(Status(), "No input file named.");
+}
+
+TEST_F(Preview, FollowsTheOptionsAndKeepsTheViewOfTheSameFile) {
+  TypeInto(form.edtOpen, kSilica);
+  TPreviewWindow* preview = OpenPreview();
+  WaitForRead();
+  ASSERT_NE(Shown(), nullptr);
+  const torix::StructureAtom plain = Shown()->atoms.at(1);
+  preview->View->Camera().Zoom(2, 10, 10);
+  const double zoomed = preview->View->Camera().Scale();
+
+  form.mnuTranspose->trigger();
+  WaitForRead();
+  ASSERT_TRUE(Shown()->options.TransposeXY);
+  EXPECT_FALSE(Shown()->options.MirrorZ);
+  EXPECT_EQ(Shown()->atoms.at(1).x, plain.y);
+  EXPECT_EQ(Shown()->atoms.at(1).y, plain.x);
+  EXPECT_EQ(Shown()->atoms.at(1).z, plain.z);
+  EXPECT_NEAR(preview->View->Camera().Scale(), zoomed, zoomed * 1e-9) << "the zoom stays";
+
+  form.mnuMirror->trigger();
+  WaitForRead();
+  EXPECT_EQ(Shown()->atoms.at(1).z, -plain.z);
+  form.mnuMirror->trigger();
+  form.mnuTranspose->trigger();
+  WaitForRead();
+  EXPECT_EQ(Shown()->atoms.at(1).x, plain.x);
+  EXPECT_EQ(Shown()->atoms.at(1).z, plain.z);
+
+  // Another file is framed afresh.
+  TypeInto(form.edtOpen, kQuartz);
+  WaitForRead();
+  EXPECT_NEAR(preview->View->Camera().Scale(), preview->View->Camera().FittingScale(), 1e-9);
+}
+
+TEST_F(Preview, ABadFileShowsTheAtomsBeforeTheBadLineAndTheReasonAConversionGives) {
+  const QByteArray bad =
+      "    4\r\n"
+      "   1.000     0.000      0.000  Si \r\n"
+      "   2.000     0.000      0.000  O  \r\n"
+      "   3.000     0.000      0.000  O  \r\n"
+      "   4.0x0     0.000      0.000  O  \r\n"
+      "    5.000   5.000\r\n";
+  const QString path = MakeFile("bad.in", bad);
+  torix::Converter converter;
+  torix::SilentProgress silent;
+  const torix::ConvertOutcome converted = converter.ConvertFile(
+      path.toStdString(), Path("bad.pdb").toStdString(), torix::SaveType::Pdb, {}, silent);
+  ASSERT_FALSE(converted.stopReason.empty());
+
+  TypeInto(form.edtOpen, path);
+  OpenPreview();
+  WaitForRead();
+  ASSERT_NE(Shown(), nullptr);
+  EXPECT_EQ(Shown()->atoms.size(), 3u);
+  EXPECT_EQ(Shown()->stopReason, converted.stopReason);
+  EXPECT_EQ(Status(), "The file stops at a bad line; the 3 atoms before it are shown. " +
+                          QString::fromStdString(converted.stopReason));
+  EXPECT_TRUE(Status().contains("line 5, columns 1-8")) << Status().toStdString();
+}
+
+TEST_F(Preview, ANewInputCancelsTheReadRunningAndOnlyTheNewFileIsShown) {
+  // A PDB file large enough that its read is still running when the input changes.
+  QByteArray big = "COMPND    BIG\r\n";
+  const QByteArray line = "HETATM    1 NA   MOL     1       1.000   2.000   3.000  1.00  0.00\r\n";
+  big.reserve(line.size() * 300000 + 32);
+  for (int i = 0; i < 300000; ++i) big += line;
+  const QString bigPath = MakeFile("big.pdb", big);
+
+  TPreviewWindow* preview = OpenPreview();
+  TypeInto(form.edtOpen, bigPath);
+  ASSERT_TRUE(preview->Loader().Busy());
+  EXPECT_TRUE(Status().startsWith("Reading big.pdb...")) << Status().toStdString();
+  TypeInto(form.edtOpen, kRockSalt);
+  WaitForRead();
+  preview->Loader().WaitForIdle();
+  QApplication::processEvents();
+  QTest::qWait(50);
+  ASSERT_NE(Shown(), nullptr);
+  EXPECT_EQ(Shown()->atoms.size(), 8u) << "the rock-salt cell, never the cancelled big file";
+  EXPECT_EQ(preview->windowTitle(), "rocksalt.crs - Structure preview");
+}
+
+TEST_F(Preview, AClosedPreviewReadsNothingAndCatchesUpWhenOpenedAgain) {
+  TPreviewWindow* preview = OpenPreview();
+  preview->close();
+  TypeInto(form.edtOpen, kQuartz);
+  EXPECT_FALSE(preview->Loader().Busy()) << "nothing read while closed";
+  OpenPreview();
+  WaitForRead();
+  ASSERT_NE(Shown(), nullptr);
+  EXPECT_EQ(Shown()->kind, torix::InputKind::Alchemy);
+}
+
+TEST_F(Preview, TheMainWindowConvertsAsBeforeWhileThePreviewIsOpen) {
+  OpenPreview();
+  const QString input = MakeFile("copy/silica.pdb", ReadAll(kSilica));
+  TypeInto(form.edtOpen, input);
+  WaitForRead();
+  ASSERT_TRUE(form.btnConvert->isEnabled());
+  form.btnConvert->click();
+  EXPECT_EQ(form.StatusText(), "Converted 6 atoms to TORIX format.");
+  EXPECT_EQ(beeps, 1);
+  EXPECT_EQ(Shown()->atoms.size(), 6u);
+}
+
+}  // namespace
