@@ -14,8 +14,6 @@ namespace {
 constexpr std::uint64_t kFewestBytesPerAtom = 16;
 // What a header's count may reserve when the input's size is not known.
 constexpr std::uint64_t kUnboundedReserve = 1 << 16;
-// Symbols searched one by one before the map is asked; files have a handful.
-constexpr std::size_t kLinearSymbols = 8;
 
 }  // namespace
 
@@ -56,7 +54,7 @@ Structure StructureBuilder::Take() {
   Structure taken = std::move(structure_);
   structure_ = Structure{};
   structure_.options = options_;
-  lastSymbol_ = 0;
+  packedCount_ = 0;
   symbolIndex_.clear();
   return taken;
 }
@@ -70,24 +68,18 @@ float StructureBuilder::ToFloat(double value) {
 
 std::uint32_t StructureBuilder::FindOrAddSymbol(std::string_view text) {
   std::vector<StructureSymbol>& symbols = structure_.symbols;
-  const std::size_t linear = std::min(symbols.size(), kLinearSymbols);
-  std::uint32_t index = static_cast<std::uint32_t>(symbols.size());
-  for (std::size_t i = 0; i < linear; ++i) {
-    if (symbols[i].text == text) {
-      index = static_cast<std::uint32_t>(i);
-      break;
+  const auto [entry, added] =
+      symbolIndex_.emplace(std::string(text), static_cast<std::uint32_t>(symbols.size()));
+  const std::uint32_t index = entry->second;
+  if (added) {
+    symbols.push_back({std::string(text), ElementNumber(text), 0});
+    if (text.size() <= kPackedLength && packedCount_ < kPackedSymbols) {
+      packedKeys_[packedCount_] = Pack(text);
+      packedIndex_[packedCount_] = index;
+      ++packedCount_;
     }
   }
-  if (index == symbols.size() && symbols.size() > kLinearSymbols) {
-    const auto found = symbolIndex_.find(std::string(text));
-    if (found != symbolIndex_.end()) index = found->second;
-  }
-  if (index == symbols.size()) {
-    symbols.push_back({std::string(text), ElementNumber(text), 0});
-    if (index >= kLinearSymbols) symbolIndex_.emplace(std::string(text), index);
-  }
   ++symbols[index].atomCount;
-  lastSymbol_ = index;
   return index;
 }
 

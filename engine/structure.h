@@ -3,6 +3,7 @@
 // with Mirror z and Transpose x and y applied. Plain data; 16 bytes per atom.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -11,6 +12,7 @@
 
 #include "engine/conversion_state.h"
 #include "engine/formatters.h"
+#include "engine/large_block_allocator.h"
 #include "engine/reader_contract.h"
 
 namespace torix {
@@ -36,7 +38,7 @@ struct Structure {
   double cellA = 0, cellB = 0;         // the unit-cell lengths along x and y; 0 where none is given
   std::int32_t declaredAtomCount = 0;  // the atom count of the header
   ConversionOptions options;           // applied to every atom
-  std::vector<StructureAtom> atoms;
+  std::vector<StructureAtom, LargeBlockAllocator<StructureAtom>> atoms;
   std::vector<StructureSymbol> symbols;
   bool complete = false;   // the reader passed on its trailer
   std::string stopReason;  // why the reader stopped; empty when it completed
@@ -70,11 +72,26 @@ class StructureBuilder {
   static float ToFloat(double value);
 
  private:
+  // Symbols of up to seven bytes, the usual ones, are found by a packed key among the
+  // first few distinct texts; any other text goes through the map.
+  static constexpr std::size_t kPackedLength = 7;
+  static constexpr std::size_t kPackedSymbols = 16;
+  static std::uint64_t Pack(std::string_view text) {
+    std::uint64_t key = std::uint64_t{text.size()} << 56;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      key |= std::uint64_t{static_cast<unsigned char>(text[i])} << (8 * i);
+    }
+    return key;
+  }
   std::uint32_t SymbolIndex(std::string_view text) {
-    if (lastSymbol_ < structure_.symbols.size() && structure_.symbols[lastSymbol_].text == text)
-        [[likely]] {
-      ++structure_.symbols[lastSymbol_].atomCount;
-      return lastSymbol_;
+    if (text.size() <= kPackedLength) [[likely]] {
+      const std::uint64_t key = Pack(text);
+      for (std::size_t i = 0; i < packedCount_; ++i) {
+        if (packedKeys_[i] == key) {
+          ++structure_.symbols[packedIndex_[i]].atomCount;
+          return packedIndex_[i];
+        }
+      }
     }
     return FindOrAddSymbol(text);
   }
@@ -83,7 +100,9 @@ class StructureBuilder {
   ConversionOptions options_;
   std::uint64_t inputBytes_;
   Structure structure_;
-  std::uint32_t lastSymbol_ = 0;
+  std::array<std::uint64_t, kPackedSymbols> packedKeys_{};
+  std::array<std::uint32_t, kPackedSymbols> packedIndex_{};
+  std::size_t packedCount_ = 0;
   std::unordered_map<std::string, std::uint32_t> symbolIndex_;
 };
 

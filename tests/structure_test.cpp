@@ -12,6 +12,7 @@
 #include "engine/element_looks.h"
 #include "engine/fields.h"
 #include "engine/formatters.h"
+#include "engine/large_block_allocator.h"
 
 namespace torix {
 namespace {
@@ -216,6 +217,40 @@ TEST(StructureBuilder, KeepsCoordinatesBeyondTheFloatRangeAsInfinities) {
   EXPECT_EQ(bounds.high[1], 5);
   EXPECT_EQ(bounds.low[2], -3) << "z mirrored";
   EXPECT_EQ(bounds.high[2], 6);
+}
+
+TEST(LargeBlockAllocator, BlocksOfEverySizeHoldWhatIsWrittenLargeOnesOnLargePageBounds) {
+  for (const std::size_t bytes : {std::size_t{1}, std::size_t{4096}, (std::size_t{1} << 20) - 1,
+                                  std::size_t{1} << 20, (std::size_t{5} << 20) + 12345}) {
+    auto* block = static_cast<unsigned char*>(AllocateLargeBlock(bytes));
+    ASSERT_NE(block, nullptr);
+    if (bytes >= (std::size_t{1} << 20)) {
+      EXPECT_EQ(reinterpret_cast<std::uintptr_t>(block) % (std::size_t{2} << 20), 0u) << bytes;
+    }
+    for (std::size_t i = 0; i < bytes; ++i) block[i] = static_cast<unsigned char>(i * 7);
+    bool same = true;
+    for (std::size_t i = 0; i < bytes; ++i)
+      same = same && block[i] == static_cast<unsigned char>(i * 7);
+    EXPECT_TRUE(same) << bytes;
+    FreeLargeBlock(block, bytes);
+  }
+  FreeLargeBlock(nullptr, std::size_t{1} << 24);  // nothing to free
+}
+
+TEST(LargeBlockAllocator, AStructureGrowingPastTheLargeBlocksKeepsItsAtoms) {
+  // No header count: the atoms' array grows from heap blocks into mapped ones.
+  StructureBuilder builder({}, 0);
+  constexpr int kAtoms = 200000;  // 3.2 MB
+  for (int i = 0; i < kAtoms; ++i) builder.Atom("C", i, 2.0 * i, -i);
+  const Structure s = builder.Take();
+  ASSERT_EQ(s.atoms.size(), std::size_t(kAtoms));
+  for (int i = 0; i < kAtoms; i += 997) {
+    EXPECT_EQ(s.atoms[std::size_t(i)].x, float(i));
+    EXPECT_EQ(s.atoms[std::size_t(i)].y, float(2.0 * i));
+    EXPECT_EQ(s.atoms[std::size_t(i)].z, float(-i));
+  }
+  Structure copy = s;
+  EXPECT_EQ(copy.atoms.back().x, float(kAtoms - 1));
 }
 
 TEST(StructureBounds, AreZeroWithoutDrawableAtoms) {
