@@ -44,6 +44,11 @@ void StructureBuilder::Header(std::int32_t AtomCount, std::int32_t, double CellA
       std::min<std::uint64_t>(static_cast<std::uint64_t>(AtomCount), most)));
 }
 
+void StructureBuilder::Atom(std::string_view Symbol, double X, double Y, double Z) {
+  ApplyOptions(options_, X, Y, Z);
+  structure_.atoms.push_back({ToFloat(X), ToFloat(Y), ToFloat(Z), SymbolIndex(Symbol)});
+}
+
 void StructureBuilder::Trailer(std::int32_t, double CellA, double CellB) {
   structure_.cellA = CellA;
   structure_.cellB = CellB;

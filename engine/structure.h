@@ -58,10 +58,9 @@ class StructureBuilder {
 
   void Header(std::int32_t AtomCount, std::int32_t TypeCount, double CellA, double CellB,
               std::string_view Title);
-  void Atom(std::string_view Symbol, double X, double Y, double Z) {
-    ApplyOptions(options_, X, Y, Z);
-    structure_.atoms.push_back({ToFloat(X), ToFloat(Y), ToFloat(Z), SymbolIndex(Symbol)});
-  }
+  // Out of line, so that the text path of a reader's atom loop, which branches
+  // around this call, keeps its own registers and code.
+  void Atom(std::string_view Symbol, double X, double Y, double Z);
   void Trailer(std::int32_t AtomCount, double CellA, double CellB);
 
   // What was built so far; the builder is left empty.

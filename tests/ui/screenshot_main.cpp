@@ -1,17 +1,25 @@
 // torixcraft_screenshot: shows the real main window, converts an example input with
 // it (the output goes next to the input), saves a picture of it and reports how long the window
-// took to its first paint.
-//   torixcraft_screenshot <example input> <picture.png> [about.png]
+// took to its first paint. With --preview it also opens the structure preview (Ctrl+P),
+// turns the structure a little and saves a picture of the preview window.
+//   torixcraft_screenshot <example input> <picture.png> [about.png] [--preview preview.png]
+// scripts/screenshots.sh runs it under Xvfb for the README's pictures.
+#include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QPushButton>
+#include <QStringList>
+#include <QTest>
 #include <QTimer>
 #include <cstdio>
+#include <cstring>
 
 #include "ui/aboutunit.h"
 #include "ui/craftunit.h"
 #include "ui/edit_field.h"
+#include "ui/preview_window.h"
+#include "ui/structure_view.h"
 
 namespace {
 
@@ -34,9 +42,19 @@ class FirstPaint : public QObject {
 int main(int argc, char** argv) {
   QElapsedTimer clock;
   clock.start();
-  if (argc < 3) {
+  QStringList pictures;  // input, window picture, about picture
+  QString previewPicture;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--preview") == 0 && i + 1 < argc) {
+      previewPicture = QString::fromLocal8Bit(argv[++i]);
+    } else {
+      pictures << QString::fromLocal8Bit(argv[i]);
+    }
+  }
+  if (pictures.size() < 2 || pictures.size() > 3) {
     std::fprintf(stderr,
-                 "usage: torixcraft_screenshot <example input> <picture.png> [about.png]\n");
+                 "usage: torixcraft_screenshot <example input> <picture.png> [about.png] "
+                 "[--preview preview.png]\n");
     return 2;
   }
   QApplication application(argc, argv);
@@ -49,14 +67,25 @@ int main(int argc, char** argv) {
 
   int status = 0;
   QTimer::singleShot(300, [&] {
-    form1.edtOpen->setText(QString::fromLocal8Bit(argv[1]));
+    form1.edtOpen->setText(pictures[0]);
     form1.btnConvert->click();  // show a finished conversion in the status bar
     QApplication::processEvents();
-    if (!form1.grab().save(QString::fromLocal8Bit(argv[2]))) status = 1;
-    if (argc > 3) {
+    if (!form1.grab().save(pictures[1])) status = 1;
+    if (pictures.size() > 2) {
       aboutBox.show();
       QApplication::processEvents();
-      if (!aboutBox.grab().save(QString::fromLocal8Bit(argv[3]))) status = 1;
+      if (!aboutBox.grab().save(pictures[2])) status = 1;
+      aboutBox.hide();
+    }
+    if (!previewPicture.isEmpty()) {
+      form1.mnuPreview->trigger();
+      TPreviewWindow* preview = form1.Preview;
+      preview->resize(560, 460);
+      if (!QTest::qWaitFor([&] { return !preview->Loader().Busy(); }, 10000)) status = 1;
+      preview->View->Camera().Rotate(55, -45);  // a turn that shows both layers and the cell
+      preview->View->CameraChanged();
+      QApplication::processEvents();
+      if (!preview->grab().save(previewPicture)) status = 1;
     }
     std::printf("first paint %lld ms after main() began\n",
                 static_cast<long long>(firstPaint.milliseconds));
