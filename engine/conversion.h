@@ -31,8 +31,8 @@ class Conversion {
         warnings(saveType, format),
         output_(&output) {}
   // Keeps what the reader passes on in `structure`, which applies the options of
-  // `format` as the atom lines would. Nothing is formatted, so there is nothing to warn
-  // about.
+  // `format` as the atom lines would. Nothing is formatted: `saveType` goes unused and
+  // there is nothing to warn about.
   Conversion(TextInput& input, StructureBuilder& structure, FormatSettings format,
              ConversionProgress& progress, TypeElementTable& typeElements)
       : input(input),

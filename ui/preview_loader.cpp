@@ -28,7 +28,7 @@ void PreviewLoader::Start(Read read, Done done) {
       result.outcome = PreviewRead::Outcome::Failed;
       result.error = e.what();
     }
-    if (job->progress.Cancelled() || self.isNull()) return;
+    if (job->progress.Cancelled()) return;
     // Runs on the loader's thread; Qt drops it if the loader is gone by then.
     QMetaObject::invokeMethod(
         self.data(),
