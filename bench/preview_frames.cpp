@@ -183,7 +183,6 @@ int main(int argc, char** argv) {
     const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     if (frame >= kWarmUp) times.push_back(ms);
   }
-  if (gl) std::printf("paintGL ran %d times\n", gl->paints);
   if (!settings.save.empty()) {
     const QImage picture = gl ? gl->grabFramebuffer() : shown->grab().toImage();
     picture.save(QString::fromStdString(settings.save));

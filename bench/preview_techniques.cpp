@@ -160,7 +160,6 @@ void GlPointView::initializeGL() {
 }
 
 void GlPointView::paintGL() {
-  ++paints;
   const QColor background = QColor::fromRgb(preview::FrameRenderer::kBackground);
   glClearColor(background.redF(), background.greenF(), background.blueF(), 1);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);

@@ -50,7 +50,6 @@ class GlPointView : public QOpenGLWidget, protected QOpenGLFunctions {
   GlPointView(std::shared_ptr<const torix::Structure> structure, preview::Camera& camera);
   ~GlPointView() override;
   QString Renderer() const { return renderer_; }
-  int paints = 0;
 
  protected:
   void initializeGL() override;
