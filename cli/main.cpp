@@ -72,7 +72,9 @@ int Identify(const Options& options, const FileJob& job, Converter& converter) {
 int Convert(const Options& options, const FileJob& job, Converter& converter) {
   // Writing the structure to standard output leaves the status line to stderr.
   std::FILE* const statusStream = options.output == "-" ? stderr : stdout;
-  TerminalProgress progress(!options.quiet && ::isatty(STDERR_FILENO));
+  // The bar is drawn on a terminal, and not where the structure itself goes to it.
+  const bool structureOnTerminal = options.output == "-" && ::isatty(STDOUT_FILENO);
+  TerminalProgress progress(!options.quiet && !structureOnTerminal && ::isatty(STDERR_FILENO));
   const FileReport report = ConvertOne(converter, job, options.saveType, options.conversion,
                                        progress, progress.StatusText());
   const std::string input = Named(options.input, kStandardInput);

@@ -2,15 +2,6 @@
 
 namespace torix::cli {
 
-std::string_view Extension(SaveType type) {
-  switch (type) {
-    case SaveType::Alchemy: return ".alc";
-    case SaveType::Pdb: return ".pdb";
-    case SaveType::Crystal: return ".crs";
-  }
-  return ".pdb";
-}
-
 std::string_view BaseName(std::string_view path) {
   const auto slash = path.rfind('/');
   return slash == std::string_view::npos ? path : path.substr(slash + 1);

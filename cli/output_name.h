@@ -9,9 +9,6 @@
 
 namespace torix::cli {
 
-// ".alc", ".pdb" or ".crs".
-std::string_view Extension(SaveType type);
-
 // The last part of a path ("data/run1.out" -> "run1.out"); the path itself when it
 // holds no "/".
 std::string_view BaseName(std::string_view path);

@@ -53,8 +53,9 @@ namespace {
 constexpr auto kRedrawInterval = std::chrono::milliseconds(100);
 }  // namespace
 
-FileCountProgress::FileCountProgress(bool enabled, std::size_t total)
-    : enabled_(enabled), total_(total), start_(std::chrono::steady_clock::now()) {}
+FileCountProgress::FileCountProgress(bool enabled, std::size_t total,
+                                     std::chrono::steady_clock::time_point start)
+    : enabled_(enabled), total_(total), start_(start) {}
 
 void FileCountProgress::Show(std::size_t finished) {
   if (!enabled_) return;

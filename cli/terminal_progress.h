@@ -44,7 +44,9 @@ namespace torix::cli {
 // drawn in place once the batch has run a moment, at most ten times a second.
 class FileCountProgress {
  public:
-  FileCountProgress(bool enabled, std::size_t total);
+  // `start` is when the batch began (tests set it to say how long it has run).
+  FileCountProgress(bool enabled, std::size_t total,
+                    std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now());
   void Show(std::size_t finished);
   // Takes the display off the line, so that a report line can be printed; the next
   // Show draws it again.

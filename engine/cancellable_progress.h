@@ -1,6 +1,8 @@
 // A progress sink for reads that run on another thread: it counts the steps where
 // another thread can read them, and stops the read at its next step once cancelled
-// (Step throws, and the reader contract turns that into a stop).
+// (Step throws, and the reader contract turns that into a stop). Its flag also stops
+// the input between two blocks (TextInput::StopWhen), so probes and counting passes,
+// which take no steps, end early too.
 #pragma once
 
 #include <atomic>
@@ -8,19 +10,16 @@
 #include <stdexcept>
 
 #include "engine/conversion_state.h"
+#include "engine/errors.h"
 
 namespace torix {
-
-class ReadCancelled : public std::runtime_error {
- public:
-  ReadCancelled() : std::runtime_error("the read was cancelled") {}
-};
 
 class CancellableProgress final : public ConversionProgress {
  public:
   // From any thread: the read stops at its next step.
   void Cancel() { cancelled_.store(true, std::memory_order_relaxed); }
   bool Cancelled() const { return cancelled_.load(std::memory_order_relaxed); }
+  const std::atomic<bool>& CancelledFlag() const { return cancelled_; }
 
   // From any thread: how far the read has come.
   std::int32_t Position() const { return position_.load(std::memory_order_relaxed); }

@@ -67,7 +67,7 @@ class Conversion {
     }
     FormatHeader(text_, format, saveType, AtomCount, TypeCount, CellA, CellB, Title);
     output_->WriteLine(text_);
-    linesWritten_ += HeaderLineCount(saveType);
+    linesWritten_ += LinesOf(text_);
     warnings.CheckHeader(AtomCount, TypeCount, CellA, CellB);
   }
   // The line's length tells whether every number fit; only a line that widened is
@@ -109,6 +109,17 @@ class Conversion {
   std::string stopReason;
 
  private:
+  // The output lines a formatted text fills: one, and one more for each CR LF inside
+  // it (a title cannot hold a CR, which always ends an input line).
+  static std::int64_t LinesOf(std::string_view text) {
+    std::int64_t lines = 1;
+    for (std::size_t at = text.find("\r\n"); at != std::string_view::npos;
+         at = text.find("\r\n", at + 2)) {
+      ++lines;
+    }
+    return lines;
+  }
+
   // The two ends of the seam; exactly one is set.
   TextOutput* const output_ = nullptr;
   StructureBuilder* const structure_ = nullptr;

@@ -13,6 +13,15 @@ std::string_view DisplayName(SaveType type) {
   return "PDB";
 }
 
+std::string_view Extension(SaveType type) {
+  switch (type) {
+    case SaveType::Alchemy: return ".alc";
+    case SaveType::Pdb: return ".pdb";
+    case SaveType::Crystal: return ".crs";
+  }
+  return ".pdb";
+}
+
 void ConversionProgress::SetMaximum(std::int32_t count) {
   if (count < 0) throw ProgressRefused(count);
   OnSetMaximum(count);

@@ -12,6 +12,8 @@ enum class SaveType : std::uint8_t { Alchemy = 0, Pdb = 1, Crystal = 2 };
 
 // Name used in the status text ("Converted 3 atoms to PDB format.").
 std::string_view DisplayName(SaveType type);
+// The file-name extension of the layout, with its dot: ".alc", ".pdb" or ".crs".
+std::string_view Extension(SaveType type);
 
 struct ConversionOptions {
   bool MirrorZ = false;      // negate z

@@ -57,7 +57,7 @@ void CloseBoth(TextInput& input, TextOutput& output) {
 
 std::string_view KindName(InputKind kind) {
   switch (kind) {
-    case InputKind::Pdb: return "PDB";
+    case InputKind::Pdb:
     case InputKind::StandardPdb: return "PDB";
     case InputKind::Alchemy: return "Alchemy";
     case InputKind::Crystal: return "TORIX crystal";
@@ -141,12 +141,14 @@ ConvertOutcome Converter::Run(const std::string& inputPath, TextOutput& output, 
 }
 
 StructureOutcome Converter::ReadStructure(const std::string& inputPath, ConversionOptions options,
-                                          ConversionProgress& progress) const {
+                                          ConversionProgress& progress,
+                                          const std::atomic<bool>* stop) const {
   StructureOutcome outcome;
   struct stat st {};
   if (!IsExistingFile(inputPath) || ::stat(inputPath.c_str(), &st) != 0) return outcome;
   outcome.ran = true;
   TextInput input(inputPath, lineEnds);
+  input.StopWhen(stop);
   StructureBuilder builder(options, static_cast<std::uint64_t>(st.st_size));
   TypeElementTable typeElements;
   try {

@@ -73,8 +73,11 @@ class Converter {
   // input cannot be opened, read or closed. A reader that stops keeps the atoms before
   // the stop. Sends no Finished, as nothing is converted; the type table is the read's
   // own, so reads may run on several threads at once.
+  // Once `stop` is set, the read raises ReadCancelled at its next 64 KiB of input,
+  // whether a probe or a reader is reading.
   StructureOutcome ReadStructure(const std::string& inputPath, ConversionOptions options,
-                                 ConversionProgress& progress) const;
+                                 ConversionProgress& progress,
+                                 const std::atomic<bool>* stop = nullptr) const;
 
   TypeElementTable& TypeElements() { return typeElements_; }
 

@@ -39,6 +39,12 @@ class ConversionError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// A read for the preview was cancelled (a newer one is wanted).
+class ReadCancelled : public std::runtime_error {
+ public:
+  ReadCancelled() : std::runtime_error("the read was cancelled") {}
+};
+
 // The progress sink refused a negative maximum.
 class ProgressRefused : public std::runtime_error {
  public:

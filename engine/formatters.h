@@ -37,9 +37,6 @@ char* PutPdbSerial(char* at, std::int32_t Serial);
 // right-aligned.
 char* PutPdbElement(char* at, std::string_view Symbol);
 
-// The lines of the header text: 21 for the PDB layout, one for the others.
-constexpr int HeaderLineCount(SaveType saveType) { return saveType == SaveType::Pdb ? 21 : 1; }
-
 void FormatHeader(std::string& text, const FormatSettings& settings, SaveType saveType,
                   std::int32_t AtomCount, std::int32_t TypeCount, double CellA, double CellB,
                   std::string_view Title);

@@ -76,6 +76,7 @@ void TextInput::Rewind() {
 
 bool TextInput::Fill() {
   if (endOfFile_ || fd_ < 0) return false;
+  if (stopWhen_ != nullptr && stopWhen_->load(std::memory_order_relaxed)) throw ReadCancelled();
   char* start = block_.get();
   std::size_t n = ReadSome(fd_, start, kBlockSize, path_);
   if (const void* z = std::memchr(start, kCtrlZ, n)) {

@@ -8,6 +8,7 @@
 // empty lines.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -61,6 +62,11 @@ class TextInput {
   // Closes the file if it is open. Raises IoError.
   void Close();
 
+  // Once `flag` is set (from any thread), reading the next block raises ReadCancelled:
+  // a read nobody wants any more ends within 64 KiB, in a probe or a counting pass as
+  // well. Null (the default) reads to the end.
+  void StopWhen(const std::atomic<bool>* flag) { stopWhen_ = flag; }
+
   const std::string& Path() const { return path_; }
 
   // The rule in force: Cr or Any, or Auto while Auto has met no line end since the
@@ -86,6 +92,7 @@ class TextInput {
   bool skipLf_ = false;     // the last line ended in a CR at the end of a block
   std::string carry_;       // a line that spans blocks
   std::int64_t lineNumber_ = 0;
+  const std::atomic<bool>* stopWhen_ = nullptr;
 };
 
 // True when the file holds LF bytes but no CR (it would read as one single line).

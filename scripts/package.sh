@@ -17,6 +17,7 @@ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DTORIXCRAFT_TESTS=OFF \
   -DCMAKE_CXX_FLAGS="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)" \
   -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)" >/dev/null
 cmake --build "$build" -j"$(nproc)"
+rm -f "$build"/torixcraft_*.deb  # a package of an earlier version would be taken too
 (cd "$build" && cpack -G DEB >/dev/null)
 deb=$(ls "$build"/torixcraft_*.deb)
 cp "$deb" "$here/"

@@ -267,17 +267,18 @@ TEST_F(BatchPool, NoInputsRunNothing) {
 // The progress line on a terminal: nothing for a short batch, "done of total" in place
 // once it has run a moment, and taken off the line before a report line.
 TEST(BatchProgress, DrawsFilesDoneOfTotalOnceTheBatchRunsAMoment) {
+  const auto now = std::chrono::steady_clock::now();
+  const auto aMomentAgo = now - std::chrono::seconds(1);
   {
     ::testing::internal::CaptureStderr();
-    FileCountProgress progress(true, 12);
+    FileCountProgress progress(true, 12, now + std::chrono::hours(1));
     progress.Show(3);  // too early: a short batch draws nothing
     progress.Clear();
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
   }
   {
     ::testing::internal::CaptureStderr();
-    FileCountProgress progress(true, 12);
-    std::this_thread::sleep_for(std::chrono::milliseconds(350));
+    FileCountProgress progress(true, 12, aMomentAgo);
     progress.Show(3);
     progress.Clear();
     progress.Show(5);  // drawn again at once after a report line took its place
@@ -287,8 +288,7 @@ TEST(BatchProgress, DrawsFilesDoneOfTotalOnceTheBatchRunsAMoment) {
   }
   {
     ::testing::internal::CaptureStderr();
-    FileCountProgress progress(false, 12);  // stderr is no terminal, or -q
-    std::this_thread::sleep_for(std::chrono::milliseconds(350));
+    FileCountProgress progress(false, 12, aMomentAgo);  // stderr is no terminal, or -q
     progress.Show(3);
     progress.Clear();
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");

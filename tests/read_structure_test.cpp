@@ -217,6 +217,25 @@ TEST(ReadStructure, ACancelledReadStopsAtItsNextStep) {
   EXPECT_EQ(progress.Position(), 0);
 }
 
+// With the stop flag set, the read ends in the first probe already: no probe or
+// counting pass runs through a file that nobody wants to see any more.
+TEST(ReadStructure, AStoppedReadEndsBeforeAnyReaderRuns) {
+  Converter converter;
+  CancellableProgress progress;
+  progress.Cancel();
+  EXPECT_THROW(converter.ReadStructure(test::ExamplePath("run.out"), {}, progress,
+                                       &progress.CancelledFlag()),
+               ReadCancelled);
+  EXPECT_EQ(progress.Maximum(), 0);
+  // An unset flag changes nothing.
+  CancellableProgress wanted;
+  const StructureOutcome read =
+      converter.ReadStructure(test::ExamplePath("run.out"), {}, wanted, &wanted.CancelledFlag());
+  EXPECT_EQ(read.kind, InputKind::Output);
+  EXPECT_EQ(read.structure.atoms.size(), 8u);
+  EXPECT_TRUE(read.structure.stopReason.empty());
+}
+
 TEST(ReadStructure, LeavesTheConvertersTypeTableAlone) {
   // Reads may run beside conversions on other threads: they keep types to themselves.
   Converter converter;

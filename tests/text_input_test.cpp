@@ -227,6 +227,44 @@ TEST(TextInput, ManyShortLfOnlyLinesReadAsOneLineUnderTheCrRuleOnly) {
   EXPECT_FALSE(HasLfButNoCr(dir.Write("crlf", "A\r\nB\r\n")));
 }
 
+// A read nobody wants any more ends at the next block it would read, in a skip as
+// well as line by line; without the flag set, the same file reads to its end.
+TEST(TextInput, StopsAtTheNextBlockOnceItsStopFlagIsSet) {
+  test::ScratchDir dir;
+  std::string bytes;
+  for (int i = 0; i < 20000; ++i) bytes += "a line of twenty b\r\n";  // 400 KB, 7 blocks
+  const std::string path = dir.Write("big", bytes);
+  for (const bool skipping : {false, true}) {
+    SCOPED_TRACE(skipping ? "skipping" : "reading");
+    std::atomic<bool> stop{false};
+    TextInput input(path, LineEnds::Auto);
+    input.StopWhen(&stop);
+    input.Rewind();
+    EXPECT_EQ(input.ReadLine(), "a line of twenty b");
+    stop = true;
+    std::int64_t linesRead = 1;
+    auto readOn = [&] {
+      if (skipping) {
+        input.SkipLines(20000);
+        return;
+      }
+      while (!input.AtEnd()) {
+        input.ReadLine();
+        ++linesRead;
+      }
+    };
+    EXPECT_THROW(readOn(), ReadCancelled);
+    EXPECT_LT(linesRead, 20000 / 4);  // within the first block or so, not the whole file
+  }
+  std::atomic<bool> keepGoing{false};
+  TextInput input(path, LineEnds::Auto);
+  input.StopWhen(&keepGoing);
+  input.Rewind();
+  input.SkipLines(20000);
+  EXPECT_EQ(input.LineNumber(), 20000);
+  EXPECT_TRUE(input.AtEnd());
+}
+
 TEST(TextInput, OpeningAMissingFileRaisesFileNotFound) {
   test::ScratchDir dir;
   TextInput input(dir.File("missing"));

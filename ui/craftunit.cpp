@@ -30,16 +30,21 @@
 namespace {
 
 // What each save type fixes, in the order of the save-type items.
+// (The extension each gives the output path is torix::Extension.)
 struct SaveTypeTexts {
   const char* item;
-  const char* extension;
   const char* caption;
 };
 constexpr std::array<SaveTypeTexts, 3> kSaveTypes{{
-    {"Alchemy", ".alc", "Convert to Alchemy"},
-    {"PDB", ".pdb", "Convert to PDB"},
-    {"TORIX", ".crs", "Convert to TORIX crystal"},
+    {"Alchemy", "Convert to Alchemy"},
+    {"PDB", "Convert to PDB"},
+    {"TORIX", "Convert to TORIX crystal"},
 }};
+
+QString ExtensionOf(torix::SaveType type) {
+  const std::string_view extension = torix::Extension(type);
+  return QString::fromLatin1(extension.data(), static_cast<qsizetype>(extension.size()));
+}
 
 const SaveTypeTexts& TextsOf(torix::SaveType type) {
   return kSaveTypes[static_cast<std::size_t>(type)];
@@ -291,8 +296,7 @@ void TForm1::edtOpenChange(QObject*) {
   const bool pdbOrAlchemy = key == QLatin1String("alc") || key == QLatin1String("pdb");
   grpSave->SetItemIndex(pdbOrAlchemy ? kCrystalItem : kPdbItem);
   grpSaveClick(grpSave);
-  edtSave->setText(
-      path_text::WithExtension(input, QString::fromLatin1(TextsOf(SaveType).extension)));
+  edtSave->setText(path_text::WithExtension(input, ExtensionOf(SaveType)));
 }
 
 // Convert is allowed while the output names a file in an existing folder, the input
@@ -314,8 +318,7 @@ void TForm1::grpSaveClick(QObject*) {
   SaveType = static_cast<torix::SaveType>(item);
   const SaveTypeTexts& texts = TextsOf(SaveType);
   if (!edtSave->text().isEmpty()) {
-    edtSave->setText(
-        path_text::WithExtension(edtSave->text(), QString::fromLatin1(texts.extension)));
+    edtSave->setText(path_text::WithExtension(edtSave->text(), ExtensionOf(SaveType)));
   }
   btnConvert->setText(QString::fromLatin1(texts.caption));
 }

@@ -28,7 +28,8 @@ PreviewRead ReadForPreview(const torix::Converter& settings, const std::string& 
                            torix::ConversionOptions options, torix::CancellableProgress& progress) {
   PreviewRead read;
   try {
-    torix::StructureOutcome outcome = settings.ReadStructure(path, options, progress);
+    torix::StructureOutcome outcome =
+        settings.ReadStructure(path, options, progress, &progress.CancelledFlag());
     if (!outcome.ran) {
       read.outcome = PreviewRead::Outcome::NoFile;
     } else if (outcome.kind == torix::InputKind::Unknown) {
@@ -154,13 +155,14 @@ void TPreviewWindow::ShowStructure(std::shared_ptr<const torix::Structure> struc
   if (structure->stopReason.empty()) {
     status = QStringLiteral("%1 atoms.").arg(structure->atoms.size());
   } else {
-    status = QStringLiteral("The file stops at a bad line; the %1 atoms before it are shown. %2")
-                 .arg(structure->atoms.size())
-                 .arg(QString::fromStdString(structure->stopReason));
+    // A bad line, or a failure to read on: the reason says which, in the words the
+    // command line uses.
+    status = QStringLiteral("Reading stopped: %1. The %2 atoms read before it are shown.")
+                 .arg(QString::fromStdString(structure->stopReason))
+                 .arg(structure->atoms.size());
   }
   lblStatus->setText(status);
   View->SetStructure(std::move(structure), keepView);
-  btnSavePicture->setEnabled(true);
 }
 
 void TPreviewWindow::ShowNothing(const QString& reason) {
@@ -168,7 +170,6 @@ void TPreviewWindow::ShowNothing(const QString& reason) {
   setWindowTitle(QString::fromLatin1(kWindowTitle));
   lblStatus->setText(reason);
   View->SetMessage(reason);
-  btnSavePicture->setEnabled(true);
 }
 
 void TPreviewWindow::ShowProgress(const QString& text) { lblStatus->setText(text); }

@@ -42,8 +42,7 @@ bool IsUsableLength(double length) { return std::isfinite(length) && length > 0;
 preview::Vector InputAxisAsWritten(int axis, torix::ConversionOptions options) {
   preview::Vector direction{0, 0, 0};
   direction[axis] = 1;
-  if (options.MirrorZ) direction[2] = -direction[2];
-  if (options.TransposeXY) std::swap(direction[0], direction[1]);
+  torix::ApplyOptions(options, direction[0], direction[1], direction[2]);
   return direction;
 }
 

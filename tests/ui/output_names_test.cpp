@@ -34,7 +34,7 @@ TEST_F(OutputNames, TheWindowProposesTheNamesTheCommandLineWrites) {
       QRadioButton* item = form.grpSave->Item(static_cast<int>(type));
       QTest::mouseClick(item, Qt::LeftButton, {}, QPoint(8, item->height() / 2));
       ASSERT_EQ(form.SaveType, type);
-      const std::string extension(torix::cli::Extension(type));
+      const std::string extension(torix::Extension(type));
       const std::string commandLine = torix::cli::OutputFileName(c.name, type);
       const QString expected =
           c.window == nullptr ? Path(QStringLiteral("names/") + QString::fromStdString(commandLine))

@@ -585,8 +585,8 @@ TEST_F(PreviewWindow, StatusSaysWhatIsShownOrWhyNot) {
   stopped->stopReason = "line 12, columns 2-9: 'x' is not a number";
   window.ShowStructure(stopped, "/data/rocksalt.crs", true);
   EXPECT_EQ(window.StatusText(),
-            "The file stops at a bad line; the 3 atoms before it are shown. "
-            "line 12, columns 2-9: 'x' is not a number");
+            "Reading stopped: line 12, columns 2-9: 'x' is not a number. "
+            "The 3 atoms read before it are shown.");
   EXPECT_EQ(window.View->Structure(), stopped);
 
   window.ShowNothing("No such file.");

@@ -229,8 +229,8 @@ TEST_F(Preview, ABadFileShowsTheAtomsBeforeTheBadLineAndTheReasonAConversionGive
   ASSERT_NE(Shown(), nullptr);
   EXPECT_EQ(Shown()->atoms.size(), 3u);
   EXPECT_EQ(Shown()->stopReason, converted.stopReason);
-  EXPECT_EQ(Status(), "The file stops at a bad line; the 3 atoms before it are shown. " +
-                          QString::fromStdString(converted.stopReason));
+  EXPECT_EQ(Status(), "Reading stopped: " + QString::fromStdString(converted.stopReason) +
+                          ". The 3 atoms read before it are shown.");
   EXPECT_TRUE(Status().contains("line 5, columns 1-8")) << Status().toStdString();
 }
 
