@@ -29,13 +29,6 @@ const std::string kPdb = test::CrLfLines({
     "ATOM      2 O    MOL     1       0.000   0.000   0.000  1.00  0.00",
 });
 
-std::string LargePdb(int atoms) {
-  std::string text = "COMPND    LARGE\r\n";
-  for (int i = 0; i < atoms; ++i)
-    text += "ATOM      1 C    MOL     1       1.250  -2.500   3.750\r\n";
-  return text;
-}
-
 bool IsEmptyFolder(const std::string& path) { return fs::is_directory(path) && fs::is_empty(path); }
 
 class CliPipe : public ::testing::Test {
@@ -98,7 +91,7 @@ TEST_F(CliPipe, StandardOutputAppendedToAFileKeepsWhatWasThere) {
 }
 
 TEST_F(CliPipe, HeadReadsTheBeginningAndABrokenPipeIsReportedNotASignal) {
-  dir.Write("large.pdb", LargePdb(60000));  // several MB: more than a pipe holds
+  dir.Write("large.pdb", test::LargePdb(60000));  // several MB: more than a pipe holds
   const test::ShellRun run =
       Run(Convert() + " -t pdb large.pdb - | head -n 2\n" + "echo \"status ${PIPESTATUS[0]}\" >&2");
   EXPECT_EQ(run.out,

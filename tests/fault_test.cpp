@@ -23,14 +23,6 @@ const std::string kPdb = test::CrLfLines({
     "ATOM      2 O    MOL     1       4.000   5.000   6.000",
 });
 
-// A PDB file whose PDB output (about 68 bytes an atom) is well over the output buffer.
-std::string LargePdb(int atoms) {
-  std::string text = "COMPND    LARGE\r\n";
-  for (int i = 0; i < atoms; ++i)
-    text += "ATOM      1 C    MOL     1       1.000   2.000   3.000\r\n";
-  return text;
-}
-
 // What one conversion ended with, as a line the tests compare.
 std::string Outcome(Converter& converter, const std::string& in, const std::string& out,
                     test::RecordingProgress& progress) {
@@ -140,7 +132,7 @@ TEST_F(FaultTest, FullDiskFailsAtTheCloseAfterFinishedOrStopsTheReaderMidWay) {
   EXPECT_EQ(Outcome(converter, small, "/dev/full", progress), "error 'Disk full', finished 1");
   EXPECT_EQ(progress.calls.back(), "finished 2");
 
-  const auto large = dir.Write("large.pdb", LargePdb(40000));
+  const auto large = dir.Write("large.pdb", test::LargePdb(40000));
   test::RecordingProgress midWay;
   EXPECT_EQ(Outcome(converter, large, "/dev/full", midWay), "error 'Disk full', finished 1");
   EXPECT_EQ(midWay.calls.back(), "finished 0");

@@ -53,6 +53,13 @@ std::string CrLfLines(const std::vector<std::string>& lines) {
   return text;
 }
 
+std::string LargePdb(int atoms) {
+  std::string text = "COMPND    LARGE\r\n";
+  for (int i = 0; i < atoms; ++i)
+    text += "ATOM      1 C    MOL     1       1.000   2.000   3.000\r\n";
+  return text;
+}
+
 ::testing::AssertionResult SameBytes(const std::string& expected, const std::string& actual) {
   if (expected == actual) return ::testing::AssertionSuccess();
   std::size_t i = 0;

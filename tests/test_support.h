@@ -35,6 +35,10 @@ void WriteFile(const std::string& path, const std::string& bytes);
 // Joins lines, each followed by CR LF.
 std::string CrLfLines(const std::vector<std::string>& lines);
 
+// A PDB file of `atoms` identical carbon atoms, for tests that need many bytes of
+// input or output.
+std::string LargePdb(int atoms);
+
 // Success when equal; otherwise names the first differing line and column.
 ::testing::AssertionResult SameBytes(const std::string& expected, const std::string& actual);
 
