@@ -1,26 +1,13 @@
 #include "engine/conversion_state.h"
 
 #include "engine/errors.h"
+#include "engine/save_types.h"
 
 namespace torix {
 
-std::string_view DisplayName(SaveType type) {
-  switch (type) {
-    case SaveType::Alchemy: return "Alchemy";
-    case SaveType::Pdb: return "PDB";
-    case SaveType::Crystal: return "TORIX";
-  }
-  return "PDB";
-}
+std::string_view DisplayName(SaveType type) { return RowOf(type).displayName; }
 
-std::string_view Extension(SaveType type) {
-  switch (type) {
-    case SaveType::Alchemy: return ".alc";
-    case SaveType::Pdb: return ".pdb";
-    case SaveType::Crystal: return ".crs";
-  }
-  return ".pdb";
-}
+std::string_view Extension(SaveType type) { return RowOf(type).extension; }
 
 void ConversionProgress::SetMaximum(std::int32_t count) {
   if (count < 0) throw ProgressRefused(count);

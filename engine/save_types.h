@@ -1,0 +1,41 @@
+// What each save type is, in one table: its names, its file-name extension, what the
+// window shows for it, and the widths and caps that decide when its readers will
+// misread a number. The formatters, the warnings, the window, the command line, the
+// batch naming and the completion script all read this table; adding a layout is a
+// row here plus its writer.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+
+#include "engine/conversion_state.h"
+
+namespace torix {
+
+struct SaveTypeRow {
+  SaveType type;
+  std::string_view displayName;    // in the status text: "Converted 3 atoms to PDB format."
+  std::string_view word;           // on the command line: -t pdb
+  std::string_view extension;      // with its dot: ".pdb"
+  std::string_view item;           // the window's save-type radio item
+  std::string_view caption;        // the window's Convert button
+  std::string_view dialogFilter;   // the save dialog's name filter
+  std::string_view readers;        // who misreads a widened field: "PDB readers"
+  int decimals;                    // of every coordinate and cell length written
+  std::size_t symbolWidth;         // columns of the atom line's symbol field
+  std::int32_t atomCap;            // the most atoms its reading program takes (0: no cap)
+  std::string_view fileKind;       // with the cap: "the crystal file"
+  std::string_view capReader;      // with the cap: "TORIX reads"
+};
+
+// Every save type, in the order of the window's save-type items.
+std::span<const SaveTypeRow> SaveTypes();
+// The row of `type`.
+const SaveTypeRow& RowOf(SaveType type);
+// The row whose command-line word is `word`; none for any other text.
+std::optional<SaveType> SaveTypeByWord(std::string_view word);
+
+}  // namespace torix
