@@ -2,7 +2,7 @@
 // rock-salt cell dropped, previewed, turned and mirrored, and the preview following
 // the input field and the options, with bad, missing and unrecognised files and a
 // read cancelled by a new input.
-#include "ui/preview_window.h"
+#include "ui/preview/preview_window.h"
 
 #include <gtest/gtest.h>
 
@@ -17,8 +17,8 @@
 #include <memory>
 
 #include "engine/driver.h"
-#include "ui/frame_renderer.h"
-#include "ui/structure_view.h"
+#include "ui/preview/frame_renderer.h"
+#include "ui/preview/structure_view.h"
 #include "window_fixture.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "ui/preview_window.h"
+#include "ui/preview/preview_window.h"
 
 #include <QCloseEvent>
 #include <QFileDialog>
@@ -11,8 +11,7 @@
 #include <QVBoxLayout>
 
 #include "engine/errors.h"
-#include "ui/pictures.h"
-#include "ui/structure_view.h"
+#include "ui/preview/structure_view.h"
 
 namespace {
 
@@ -57,7 +56,6 @@ QString PictureName(const QString& inputPath) {
 
 TPreviewWindow::TPreviewWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
   setWindowTitle(QString::fromLatin1(kWindowTitle));
-  setWindowIcon(ProgramIcon());
   View = new TStructureView(this);
   lblStatus = new QLabel(this);
   lblStatus->setWordWrap(true);

@@ -1,4 +1,4 @@
-#include "ui/structure_view.h"
+#include "ui/preview/structure_view.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -10,7 +10,7 @@
 #include <map>
 
 #include "engine/driver.h"
-#include "engine/element_looks.h"
+#include "ui/preview/element_looks.h"
 
 namespace {
 
@@ -47,7 +47,7 @@ preview::Vector InputAxisAsWritten(int axis, torix::ConversionOptions options) {
 }
 
 QColor ColourOf(std::int32_t element) {
-  const torix::ElementLook& look = torix::LookOf(element);
+  const preview::ElementLook& look = preview::LookOf(element);
   return QColor(look.red, look.green, look.blue);
 }
 

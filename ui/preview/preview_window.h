@@ -10,7 +10,7 @@
 
 #include "engine/driver.h"
 #include "engine/structure.h"
-#include "ui/preview_loader.h"
+#include "ui/preview/preview_loader.h"
 
 class QLabel;
 class QPushButton;

@@ -1,4 +1,4 @@
-#include "ui/craftunit.h"
+#include "ui/window/craftunit.h"
 
 #include <QAction>
 #include <QApplication>
@@ -17,15 +17,15 @@
 #include <array>
 #include <exception>
 
-#include "ui/bar_progress.h"
-#include "ui/drwatch.h"
-#include "ui/edit_field.h"
-#include "ui/path_text.h"
-#include "ui/pictures.h"
-#include "ui/preview_window.h"
-#include "ui/progress_bar.h"
-#include "ui/radio_group.h"
-#include "ui/status_bar.h"
+#include "ui/preview/preview_window.h"
+#include "ui/window/bar_progress.h"
+#include "ui/window/drwatch.h"
+#include "ui/window/edit_field.h"
+#include "ui/window/path_text.h"
+#include "ui/window/pictures.h"
+#include "ui/window/progress_bar.h"
+#include "ui/window/radio_group.h"
+#include "ui/window/status_bar.h"
 
 namespace {
 
@@ -359,6 +359,7 @@ void TForm1::mnuPreviewClick(QObject*) {
   }
   if (!Preview) {
     Preview = new TPreviewWindow(this);
+    Preview->setWindowIcon(ProgramIcon());
     Preview->OnClose = [this] { mnuPreview->setChecked(false); };
   }
   Preview->show();
