@@ -358,8 +358,7 @@ void TForm1::mnuPreviewClick(QObject*) {
     Preview->setWindowIcon(ProgramIcon());
     Preview->OnClose = [this] { mnuPreview->setChecked(false); };
   }
-  Preview->show();
-  Preview->raise();
+  Preview->ShowBeside(*this);
   mnuPreview->setChecked(true);
   FollowInPreview();
 }
