@@ -66,8 +66,8 @@ class TPreviewWindow : public QWidget {
   // Called when the window closes.
   std::function<void()> OnClose;
 
-  void btnSavePictureClick(QObject* Sender);
-  void btnResetViewClick(QObject* Sender);
+  void btnSavePictureClick(QObject* sender);
+  void btnResetViewClick(QObject* sender);
 
  protected:
   void closeEvent(QCloseEvent* event) override;
