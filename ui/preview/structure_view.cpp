@@ -92,6 +92,23 @@ QStringList TriadNotes(torix::ConversionOptions options) {
   return notes;
 }
 
+int WidestText(const QStringList& texts, const QFontMetrics& metrics) {
+  int widest = 0;
+  for (const QString& text : texts) widest = std::max(widest, metrics.horizontalAdvance(text));
+  return widest;
+}
+
+// The notes one under the other, starting at `left`, centred on its height.
+void PaintTriadNotes(QPainter& painter, const QStringList& notes, const QPointF& left) {
+  const QFontMetrics metrics = painter.fontMetrics();
+  painter.setPen(kOverlayText);
+  for (int i = 0; i < notes.size(); ++i) {
+    const double row = i - (notes.size() - 1) / 2.0;
+    painter.drawText(QPointF(left.x(), left.y() + metrics.ascent() / 2.0 + row * metrics.height()),
+                     notes[i]);
+  }
+}
+
 // An axis that points almost straight at the viewer (`towardViewer`) is a dot in a
 // circle, one that points away a cross in a circle.
 void PaintAxisEndOn(QPainter& painter, const QPointF& end, bool towardViewer,
@@ -302,11 +319,7 @@ void TStructureView::PaintTriad(QPainter& painter) const {
     depth[axis] = camera_.ProjectDirection(InputAxisAsWritten(axis, options)).depth;
   }
   const QStringList notes = TriadNotes(options);
-  const QFontMetrics metrics = painter.fontMetrics();
-  int notesWidth = 0;
-  for (const QString& note : notes) {
-    notesWidth = std::max(notesWidth, metrics.horizontalAdvance(note));
-  }
+  const int notesWidth = WidestText(notes, painter.fontMetrics());
   const double reach = kTriadLength + kTriadBackingPad;
   PaintBacking(painter,
                QRectF(origin.x() - reach, origin.y() - reach,
@@ -316,13 +329,7 @@ void TStructureView::PaintTriad(QPainter& painter) const {
   for (int axis : order) {
     PaintTriadAxis(painter, origin, tips[axis], depth[axis] > 0, axis);
   }
-  painter.setPen(kOverlayText);
-  for (int i = 0; i < notes.size(); ++i) {
-    const double row = i - (notes.size() - 1) / 2.0;
-    painter.drawText(QPointF(origin.x() + reach + kTriadNoteIndent,
-                             origin.y() + metrics.ascent() / 2.0 + row * metrics.height()),
-                     notes[i]);
-  }
+  PaintTriadNotes(painter, notes, QPointF(origin.x() + reach + kTriadNoteIndent, origin.y()));
 }
 
 std::vector<TStructureView::LegendEntry> TStructureView::Legend() const {
