@@ -142,6 +142,15 @@ constexpr std::array<SaveTypeRow, 6> kSaveTypes{{
 
 std::span<const SaveTypeRow> SaveTypes() { return kSaveTypes; }
 
+// The main window's rows lead the table, so that a row's place is its item's index.
+constexpr std::size_t kMainWindowRows = 3;
+static_assert(kSaveTypes[kMainWindowRows - 1].inMainWindow &&
+              !kSaveTypes[kMainWindowRows].inMainWindow);
+
+std::span<const SaveTypeRow> MainWindowSaveTypes() {
+  return std::span<const SaveTypeRow>(kSaveTypes).first(kMainWindowRows);
+}
+
 // Rows stand in the order of the enumeration's values, so a save type is its index.
 constexpr bool RowsInOrder() {
   for (std::size_t i = 0; i < kSaveTypes.size(); ++i) {

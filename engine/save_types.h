@@ -73,6 +73,8 @@ struct SaveTypeRow {
 
 // Every save type, in the order of the window's save-type items.
 std::span<const SaveTypeRow> SaveTypes();
+// The main window's save types: the rows that lead the table, in its order.
+std::span<const SaveTypeRow> MainWindowSaveTypes();
 // The row of `type`.
 const SaveTypeRow& RowOf(SaveType type);
 // The row whose command-line word is `word`; none for any other text.

@@ -1,4 +1,4 @@
-#include "ui/URLabel.h"
+#include "ui/window/URLabel.h"
 
 #include <QMouseEvent>
 #include <QPalette>

@@ -1,4 +1,4 @@
-#include "ui/craftunit.h"
+#include "ui/window/craftunit.h"
 
 #include <QAction>
 #include <QApplication>
@@ -14,44 +14,41 @@
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QTimer>
-#include <array>
 #include <exception>
+#include <span>
+#include <string_view>
 
-#include "ui/bar_progress.h"
-#include "ui/drwatch.h"
-#include "ui/edit_field.h"
-#include "ui/path_text.h"
-#include "ui/pictures.h"
-#include "ui/preview_window.h"
-#include "ui/progress_bar.h"
-#include "ui/radio_group.h"
-#include "ui/status_bar.h"
+#include "engine/save_types.h"
+#include "ui/preview/preview_window.h"
+#include "ui/window/bar_progress.h"
+#include "ui/window/drwatch.h"
+#include "ui/window/edit_field.h"
+#include "ui/window/path_text.h"
+#include "ui/window/pictures.h"
+#include "ui/window/progress_bar.h"
+#include "ui/window/radio_group.h"
+#include "ui/window/status_bar.h"
 
 namespace {
 
-// What each save type fixes, in the order of the save-type items.
-// (The extension each gives the output path is torix::Extension.)
-struct SaveTypeTexts {
-  const char* item;
-  const char* caption;
-};
-constexpr std::array<SaveTypeTexts, 3> kSaveTypes{{
-    {"Alchemy", "Convert to Alchemy"},
-    {"PDB", "Convert to PDB"},
-    {"TORIX", "Convert to TORIX crystal"},
-}};
-
-QString ExtensionOf(torix::SaveType type) {
-  const std::string_view extension = torix::Extension(type);
-  return QString::fromLatin1(extension.data(), static_cast<qsizetype>(extension.size()));
+// The window's texts for the save types come from the engine's table, whose rows are
+// the save-type items in order.
+QString Latin1(std::string_view text) {
+  return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-const SaveTypeTexts& TextsOf(torix::SaveType type) {
-  return kSaveTypes[static_cast<std::size_t>(type)];
-}
+QString ExtensionOf(torix::SaveType type) { return Latin1(torix::RowOf(type).extension); }
 
-constexpr int kPdbItem = 1;
-constexpr int kCrystalItem = 2;
+QString CaptionOf(torix::SaveType type) { return Latin1(torix::RowOf(type).caption); }
+
+// The save-type item of `type`.
+int ItemOf(torix::SaveType type) {
+  const std::span<const torix::SaveTypeRow> rows = torix::MainWindowSaveTypes();
+  for (std::size_t index = 0; index < rows.size(); ++index) {
+    if (rows[index].type == type) return static_cast<int>(index);
+  }
+  return 0;
+}
 
 std::string Path(const TEdit* field) { return field->text().toStdString(); }
 
@@ -160,10 +157,10 @@ void TForm1::CreateOutputControls() {
 void TForm1::CreateConvertControls() {
   btnConvert = MakePictureButton(Picture(QStringLiteral("flask")), {16, 107, 269, 25},
                                  QStringLiteral("Abracadabra!"), Panel1);
-  btnConvert->setText(QString::fromLatin1(TextsOf(SaveType).caption));
+  btnConvert->setText(CaptionOf(SaveType));
   btnConvert->setEnabled(false);
   QStringList items;
-  for (const SaveTypeTexts& texts : kSaveTypes) items << QString::fromLatin1(texts.item);
+  for (const torix::SaveTypeRow& row : torix::MainWindowSaveTypes()) items << Latin1(row.item);
   grpSave = new TRadioGroup(QStringLiteral("Save type"), items, Panel1);
   grpSave->setGeometry(296, 8, 89, 125);
 }
@@ -202,13 +199,14 @@ void TForm1::CreateDialogs() {
   SaveDialog->setAcceptMode(QFileDialog::AcceptSave);
   SaveDialog->setFileMode(QFileDialog::AnyFile);
   SaveDialog->setOption(QFileDialog::DontConfirmOverwrite);
-  SaveDialog->setDefaultSuffix(QStringLiteral("alc"));
-  SaveDialog->setNameFilters({
-      QStringLiteral("Alchemy files (*.alc)"),
-      QStringLiteral("Brookhaven Protein Data Bank files (*.pdb)"),
-      QStringLiteral("TORIX crystal files (*.crs)"),
-  });
-  SaveDialog->selectNameFilter(SaveDialog->nameFilters().at(1));
+  // The first save type's extension, without its dot, and one filter per save type with
+  // PDB's chosen, as the specification's dialog has them.
+  SaveDialog->setDefaultSuffix(ExtensionOf(torix::MainWindowSaveTypes().front().type).mid(1));
+  QStringList filters;
+  for (const torix::SaveTypeRow& row : torix::MainWindowSaveTypes())
+    filters << Latin1(row.dialogFilter);
+  SaveDialog->setNameFilters(filters);
+  SaveDialog->selectNameFilter(Latin1(torix::RowOf(torix::SaveType::Pdb).dialogFilter));
 }
 
 void TForm1::CreateMenus() {
@@ -282,7 +280,7 @@ void TForm1::ConnectHandlers() {
 
 QString TForm1::StatusText() const { return barInfo->Panel(QStringLiteral("Info"))->text(); }
 
-void TForm1::FormCreate(QObject*) { grpSave->SetItemIndex(kPdbItem); }
+void TForm1::FormCreate(QObject*) { grpSave->SetItemIndex(ItemOf(torix::SaveType::Pdb)); }
 
 // Proposes a save type and an output path for an existing input file.
 void TForm1::edtOpenChange(QObject*) {
@@ -294,7 +292,7 @@ void TForm1::edtOpenChange(QObject*) {
   }
   const QString key = path_text::ExtensionKey(input);
   const bool pdbOrAlchemy = key == QLatin1String("alc") || key == QLatin1String("pdb");
-  grpSave->SetItemIndex(pdbOrAlchemy ? kCrystalItem : kPdbItem);
+  grpSave->SetItemIndex(ItemOf(pdbOrAlchemy ? torix::SaveType::Crystal : torix::SaveType::Pdb));
   grpSaveClick(grpSave);
   edtSave->setText(path_text::WithExtension(input, ExtensionOf(SaveType)));
 }
@@ -315,12 +313,11 @@ void TForm1::edtSaveChange(QObject*) {
 void TForm1::grpSaveClick(QObject*) {
   const int item = grpSave->ItemIndex();
   if (item < 0) return;
-  SaveType = static_cast<torix::SaveType>(item);
-  const SaveTypeTexts& texts = TextsOf(SaveType);
+  SaveType = torix::MainWindowSaveTypes()[static_cast<std::size_t>(item)].type;
   if (!edtSave->text().isEmpty()) {
     edtSave->setText(path_text::WithExtension(edtSave->text(), ExtensionOf(SaveType)));
   }
-  btnConvert->setText(QString::fromLatin1(texts.caption));
+  btnConvert->setText(CaptionOf(SaveType));
 }
 
 void TForm1::btnBrowseOpenClick(QObject*) { Browse(OpenDialog, edtOpen); }
@@ -359,10 +356,10 @@ void TForm1::mnuPreviewClick(QObject*) {
   }
   if (!Preview) {
     Preview = new TPreviewWindow(this);
+    Preview->setWindowIcon(ProgramIcon());
     Preview->OnClose = [this] { mnuPreview->setChecked(false); };
   }
-  Preview->show();
-  Preview->raise();
+  Preview->ShowBeside(*this);
   mnuPreview->setChecked(true);
   FollowInPreview();
 }

@@ -1,4 +1,4 @@
-#include "ui/winlayer.h"
+#include "ui/window/winlayer.h"
 
 #include <QDesktopServices>
 #include <QDir>

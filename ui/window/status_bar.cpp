@@ -1,4 +1,4 @@
-#include "ui/status_bar.h"
+#include "ui/window/status_bar.h"
 
 namespace {
 constexpr int kPanelGap = 2;

@@ -1,4 +1,4 @@
-#include "ui/progress_bar.h"
+#include "ui/window/progress_bar.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "ui/preview_window.h"
+#include "ui/preview/preview_window.h"
 
 #include <QCloseEvent>
 #include <QFileDialog>
@@ -7,12 +7,14 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include "engine/errors.h"
-#include "ui/pictures.h"
-#include "ui/structure_view.h"
+#include "ui/preview/companion_place.h"
+#include "ui/preview/file_watch.h"
+#include "ui/preview/structure_view.h"
 
 namespace {
 
@@ -57,7 +59,6 @@ QString PictureName(const QString& inputPath) {
 
 TPreviewWindow::TPreviewWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
   setWindowTitle(QString::fromLatin1(kWindowTitle));
-  setWindowIcon(ProgramIcon());
   View = new TStructureView(this);
   lblStatus = new QLabel(this);
   lblStatus->setWordWrap(true);
@@ -91,7 +92,33 @@ TPreviewWindow::TPreviewWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
   progressTimer_ = new QTimer(this);
   progressTimer_->setInterval(kProgressMilliseconds);
   connect(progressTimer_, &QTimer::timeout, this, [this] { ShowReadProgress(); });
+  watch_ = new FileWatch(this);
+  watch_->OnChanged = [this] { Reload(); };
   ShowNothing(QStringLiteral("No input file named."));
+}
+
+void TPreviewWindow::ShowBeside(const QWidget& companion) {
+  if (leftAt_) {
+    move(*leftAt_);
+    resize(leftSize_);
+  } else {
+    PlaceBeside(companion);
+  }
+  show();
+  raise();
+}
+
+// The companion's decoration (its frame less its client area) stands for this
+// window's, which is not known before it is first shown; without a window manager
+// both are none.
+void TPreviewWindow::PlaceBeside(const QWidget& companion) {
+  const QRect frame = companion.frameGeometry();
+  const QSize decoration = frame.size() - companion.geometry().size();
+  const QSize wanted = testAttribute(Qt::WA_Resized) ? size() : sizeHint();
+  const QRect available = companion.screen()->availableGeometry();
+  const QRect place = preview::CompanionPlace(frame, wanted + decoration, available);
+  move(place.topLeft());  // a window's position is that of its frame
+  resize((place.size() - decoration).expandedTo(minimumSizeHint()));
 }
 
 void TPreviewWindow::Follow(const std::string& path, torix::ConversionOptions options,
@@ -99,9 +126,13 @@ void TPreviewWindow::Follow(const std::string& path, torix::ConversionOptions op
   if (path.empty()) {
     loader_->Cancel();
     progressTimer_->stop();
+    followed_.reset();
+    watch_->Watch({});
     ShowNothing(QStringLiteral("No input file named."));
     return;
   }
+  followed_ = Followed{path, options, settings};
+  watch_->Watch(FromPath(path));
   const bool keepView = View->Structure() != nullptr && FromPath(path) == path_;
   reading_ = QFileInfo(FromPath(path)).fileName();
   loader_->Start(
@@ -111,6 +142,13 @@ void TPreviewWindow::Follow(const std::string& path, torix::ConversionOptions op
       [this, path, keepView](PreviewRead read) { ShowRead(std::move(read), path, keepView); });
   ShowReadProgress();
   progressTimer_->start();
+}
+
+// The file followed changed on disk: read again, keeping the view.
+void TPreviewWindow::Reload() {
+  if (!followed_ || !isVisible()) return;
+  const Followed followed = *followed_;  // Follow replaces followed_
+  Follow(followed.path, followed.options, followed.settings);
 }
 
 void TPreviewWindow::ShowRead(PreviewRead read, const std::string& path, bool keepView) {
@@ -190,10 +228,15 @@ void TPreviewWindow::btnSavePictureClick(QObject*) {
   }
 }
 
-// A closed preview reads nothing; it follows again when it is shown again.
+// A closed preview reads and watches nothing; it follows again when it is shown again,
+// where it was left.
 void TPreviewWindow::closeEvent(QCloseEvent* event) {
+  leftAt_ = pos();
+  leftSize_ = size();
   QWidget::closeEvent(event);
   loader_->Cancel();
   progressTimer_->stop();
+  followed_.reset();
+  watch_->Watch({});
   if (OnClose) OnClose();
 }

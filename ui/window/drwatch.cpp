@@ -1,4 +1,4 @@
-#include "ui/drwatch.h"
+#include "ui/window/drwatch.h"
 
 #include <QWidget>
 #include <string>

@@ -1,4 +1,4 @@
-#include "ui/preview_camera.h"
+#include "ui/preview/preview_camera.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,9 +1,9 @@
-#include "ui/bar_progress.h"
+#include "ui/window/bar_progress.h"
 
 #include <QString>
 
-#include "ui/progress_bar.h"
-#include "ui/status_bar.h"
+#include "ui/window/progress_bar.h"
+#include "ui/window/status_bar.h"
 
 void BarProgress::OnSetMaximum(std::int32_t count) { bar_.SetMax(count); }
 

@@ -12,7 +12,7 @@
 
 #include "engine/conversion_state.h"
 #include "engine/driver.h"
-#include "ui/winlayer.h"
+#include "ui/window/winlayer.h"
 
 class QAction;
 class QFileDialog;

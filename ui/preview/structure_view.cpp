@@ -1,4 +1,4 @@
-#include "ui/structure_view.h"
+#include "ui/preview/structure_view.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -10,7 +10,7 @@
 #include <map>
 
 #include "engine/driver.h"
-#include "engine/element_looks.h"
+#include "ui/preview/element_looks.h"
 
 namespace {
 
@@ -26,6 +26,24 @@ constexpr double kKeyZoom = 1.25;
 
 constexpr int kTriadMargin = 54;  // from the lower left corner to the triad's origin
 constexpr int kTriadLength = 30;
+// The triad, in pixels: its backing reaches this far beyond the axes' length, and
+// the notes stand this far right of it (inside a backing this much wider).
+constexpr double kTriadBackingPad = 12;
+constexpr int kTriadNotesGap = 8;
+constexpr double kTriadNoteIndent = 4;
+constexpr double kAxisPenWidth = 2;
+// An axis shorter than this on screen points (nearly) at or away from the viewer and
+// is drawn end-on: a circle with a dot or a cross, its name up and right of it.
+constexpr double kEndOnLength = 0.3 * kTriadLength;
+constexpr double kEndOnRadius = 6;
+constexpr double kEndOnDotRadius = 1.5;
+constexpr double kEndOnCrossHalf = 4;
+const QPointF kEndOnLabelShift(8, -8);
+// Any other axis is an arrow, its name beyond the tip.
+constexpr double kArrowHeadLength = 7;
+constexpr double kArrowHeadHalfWidth = 3.5;
+constexpr double kArrowLabelGap = 9;
+const QPointF kArrowLabelShift(-3, 4);
 constexpr int kLegendRows = 12;
 constexpr int kTextMargin = 8;
 
@@ -47,7 +65,7 @@ preview::Vector InputAxisAsWritten(int axis, torix::ConversionOptions options) {
 }
 
 QColor ColourOf(std::int32_t element) {
-  const torix::ElementLook& look = torix::LookOf(element);
+  const preview::ElementLook& look = preview::LookOf(element);
   return QColor(look.red, look.green, look.blue);
 }
 
@@ -64,6 +82,81 @@ void PaintBacking(QPainter& painter, const QRectF& area) {
   painter.setPen(Qt::NoPen);
   painter.setBrush(kOverlayBacking);
   painter.drawRoundedRect(area.adjusted(-5, -3, 5, 3), 4, 4);
+}
+
+// What the triad's notes say beside it: the options that turned the input's axes.
+QStringList TriadNotes(torix::ConversionOptions options) {
+  QStringList notes;
+  if (options.MirrorZ) notes << QStringLiteral("z mirrored");
+  if (options.TransposeXY) notes << QStringLiteral("x and y exchanged");
+  return notes;
+}
+
+int WidestText(const QStringList& texts, const QFontMetrics& metrics) {
+  int widest = 0;
+  for (const QString& text : texts) widest = std::max(widest, metrics.horizontalAdvance(text));
+  return widest;
+}
+
+// The notes one under the other, starting at `left`, centred on its height.
+void PaintTriadNotes(QPainter& painter, const QStringList& notes, const QPointF& left) {
+  const QFontMetrics metrics = painter.fontMetrics();
+  painter.setPen(kOverlayText);
+  for (int i = 0; i < notes.size(); ++i) {
+    const double row = i - (notes.size() - 1) / 2.0;
+    painter.drawText(QPointF(left.x(), left.y() + metrics.ascent() / 2.0 + row * metrics.height()),
+                     notes[i]);
+  }
+}
+
+// An axis that points almost straight at the viewer (`towardViewer`) is a dot in a
+// circle, one that points away a cross in a circle.
+void PaintAxisEndOn(QPainter& painter, const QPointF& end, bool towardViewer,
+                    const QColor& colour) {
+  painter.drawEllipse(end, kEndOnRadius, kEndOnRadius);
+  if (towardViewer) {
+    painter.setBrush(colour);
+    painter.drawEllipse(end, kEndOnDotRadius, kEndOnDotRadius);
+  } else {
+    const QPointF down(kEndOnCrossHalf, kEndOnCrossHalf), up(-kEndOnCrossHalf, kEndOnCrossHalf);
+    painter.drawLine(end - down, end + down);
+    painter.drawLine(end + up, end - up);
+  }
+}
+
+// A line from the origin to the tip, ending in a filled arrowhead along `unit`.
+void PaintArrow(QPainter& painter, const QPointF& origin, const QPointF& tip, const QPointF& unit,
+                const QColor& colour) {
+  painter.drawLine(origin, tip);
+  const QPointF side(-unit.y(), unit.x());
+  QPainterPath head;
+  head.moveTo(tip);
+  head.lineTo(tip - unit * kArrowHeadLength + side * kArrowHeadHalfWidth);
+  head.lineTo(tip - unit * kArrowHeadLength - side * kArrowHeadHalfWidth);
+  head.closeSubpath();
+  painter.fillPath(head, colour);
+}
+
+// One axis of the triad, `offset` from the origin on screen, with its name.
+void PaintTriadAxis(QPainter& painter, const QPointF& origin, const QPointF& offset,
+                    bool towardViewer, int axis) {
+  const QPointF tip = origin + offset;
+  const QColor colour = kAxisColours[axis];
+  const double length = std::hypot(offset.x(), offset.y());
+  const bool endOn = length < kEndOnLength;
+  painter.setPen(QPen(colour, kAxisPenWidth, Qt::SolidLine, Qt::RoundCap));
+  painter.setBrush(Qt::NoBrush);
+  QPointF label;
+  if (endOn) {
+    PaintAxisEndOn(painter, tip, towardViewer, colour);
+    label = tip + kEndOnLabelShift;
+  } else {
+    const QPointF unit = offset / length;
+    PaintArrow(painter, origin, tip, unit, colour);
+    label = tip + unit * kArrowLabelGap + kArrowLabelShift;
+  }
+  painter.setPen(colour);
+  painter.drawText(label, QString::fromLatin1(kAxisNames[axis]));
 }
 
 }  // namespace
@@ -215,70 +308,28 @@ void TStructureView::PaintCell(QPainter& painter) const {
   if (hasB) painter.drawText(at(0, b / 2) + QPointF(-12, 4), QStringLiteral("b"));
 }
 
-// Axes nearer the viewer are drawn last. An axis that points almost straight at the
-// viewer is a dot in a circle, one that points away a cross in a circle.
+// Axes nearer the viewer are drawn last, each over the ones behind it.
 void TStructureView::PaintTriad(QPainter& painter) const {
   const QPointF origin(kTriadMargin, height() - kTriadMargin);
   const std::array<QPointF, 3> tips = TriadTips();
-  std::array<double, 3> depth{};
   const torix::ConversionOptions options =
       structure_ ? structure_->options : torix::ConversionOptions{};
+  std::array<double, 3> depth{};
   for (int axis = 0; axis < 3; ++axis) {
     depth[axis] = camera_.ProjectDirection(InputAxisAsWritten(axis, options)).depth;
   }
-  QStringList notes;
-  if (options.MirrorZ) notes << QStringLiteral("z mirrored");
-  if (options.TransposeXY) notes << QStringLiteral("x and y exchanged");
-  const QFontMetrics metrics = painter.fontMetrics();
-  int notesWidth = 0;
-  for (const QString& note : notes)
-    notesWidth = std::max(notesWidth, metrics.horizontalAdvance(note));
-  const double reach = kTriadLength + 12;
-  PaintBacking(painter, QRectF(origin.x() - reach, origin.y() - reach,
-                               2 * reach + (notesWidth > 0 ? notesWidth + 8 : 0), 2 * reach));
+  const QStringList notes = TriadNotes(options);
+  const int notesWidth = WidestText(notes, painter.fontMetrics());
+  const double reach = kTriadLength + kTriadBackingPad;
+  PaintBacking(painter,
+               QRectF(origin.x() - reach, origin.y() - reach,
+                      2 * reach + (notesWidth > 0 ? notesWidth + kTriadNotesGap : 0), 2 * reach));
   std::array<int, 3> order{0, 1, 2};
   std::sort(order.begin(), order.end(), [&](int l, int r) { return depth[l] < depth[r]; });
   for (int axis : order) {
-    const QPointF tip = origin + tips[axis];
-    const QColor colour = kAxisColours[axis];
-    const double length = std::hypot(tips[axis].x(), tips[axis].y());
-    painter.setPen(QPen(colour, 2, Qt::SolidLine, Qt::RoundCap));
-    painter.setBrush(Qt::NoBrush);
-    if (length < 0.3 * kTriadLength) {
-      constexpr double r = 6;
-      painter.drawEllipse(origin + tips[axis], r, r);
-      if (depth[axis] > 0) {
-        painter.setBrush(colour);
-        painter.drawEllipse(origin + tips[axis], 1.5, 1.5);
-      } else {
-        const QPointF c = origin + tips[axis];
-        painter.drawLine(c + QPointF(-4, -4), c + QPointF(4, 4));
-        painter.drawLine(c + QPointF(-4, 4), c + QPointF(4, -4));
-      }
-    } else {
-      painter.drawLine(origin, tip);
-      const QPointF unit = tips[axis] / length;
-      const QPointF side(-unit.y(), unit.x());
-      QPainterPath head;
-      head.moveTo(tip);
-      head.lineTo(tip - unit * 7 + side * 3.5);
-      head.lineTo(tip - unit * 7 - side * 3.5);
-      head.closeSubpath();
-      painter.fillPath(head, colour);
-    }
-    const QPointF label = length < 0.3 * kTriadLength
-                              ? origin + tips[axis] + QPointF(8, -8)
-                              : tip + tips[axis] / length * 9 + QPointF(-3, 4);
-    painter.setPen(colour);
-    painter.drawText(label, QString::fromLatin1(kAxisNames[axis]));
+    PaintTriadAxis(painter, origin, tips[axis], depth[axis] > 0, axis);
   }
-  painter.setPen(kOverlayText);
-  for (int i = 0; i < notes.size(); ++i) {
-    painter.drawText(
-        QPointF(origin.x() + reach + 4, origin.y() + metrics.ascent() / 2.0 +
-                                            (i - (notes.size() - 1) / 2.0) * metrics.height()),
-        notes[i]);
-  }
+  PaintTriadNotes(painter, notes, QPointF(origin.x() + reach + kTriadNoteIndent, origin.y()));
 }
 
 std::vector<TStructureView::LegendEntry> TStructureView::Legend() const {

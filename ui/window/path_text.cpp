@@ -1,4 +1,4 @@
-#include "ui/path_text.h"
+#include "ui/window/path_text.h"
 
 namespace path_text {
 

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "engine/structure.h"
-#include "ui/frame_renderer.h"
-#include "ui/preview_camera.h"
+#include "ui/preview/frame_renderer.h"
+#include "ui/preview/preview_camera.h"
 
 class TStructureView : public QWidget {
  public:

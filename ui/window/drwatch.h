@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "ui/winlayer.h"
+#include "ui/window/winlayer.h"
 
 class QWidget;
 class TDropWatch;

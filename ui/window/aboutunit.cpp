@@ -1,4 +1,4 @@
-#include "ui/aboutunit.h"
+#include "ui/window/aboutunit.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -6,8 +6,8 @@
 #include <QShowEvent>
 #include <algorithm>
 
-#include "ui/URLabel.h"
-#include "ui/pictures.h"
+#include "ui/window/URLabel.h"
+#include "ui/window/pictures.h"
 
 namespace {
 

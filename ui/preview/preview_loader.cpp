@@ -1,4 +1,4 @@
-#include "ui/preview_loader.h"
+#include "ui/preview/preview_loader.h"
 
 #include <QMetaObject>
 #include <QPointer>

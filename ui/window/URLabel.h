@@ -5,7 +5,7 @@
 #include <QLabel>
 #include <functional>
 
-#include "ui/winlayer.h"
+#include "ui/window/winlayer.h"
 
 // The maker's web address: where a new link label points until told otherwise.
 inline constexpr char kMakerUrl[] = "https://github.com/torixcraft/torixcraft";

@@ -1,4 +1,4 @@
-#include "ui/edit_field.h"
+#include "ui/window/edit_field.h"
 
 TEdit::TEdit(QWidget* parent) : QLineEdit(parent) {
   connect(this, &QLineEdit::textChanged, this, [this](const QString& text) {

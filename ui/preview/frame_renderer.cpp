@@ -1,10 +1,10 @@
-#include "ui/frame_renderer.h"
+#include "ui/preview/frame_renderer.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
-#include "engine/element_looks.h"
+#include "ui/preview/element_looks.h"
 
 namespace preview {
 namespace {
@@ -31,7 +31,7 @@ Unit Normalised(double x, double y, double z) {
 }  // namespace
 
 double FrameRenderer::RadiusInPixels(std::int32_t element, double scale) {
-  return scale * torix::LookOf(element).radius * kAtomScale;
+  return scale * LookOf(element).radius * kAtomScale;
 }
 
 FrameRenderer::Disc FrameRenderer::MakeDisc(double radius) {
@@ -101,7 +101,7 @@ void FrameRenderer::Render(const torix::Structure& structure, const Camera& came
   std::vector<SymbolDraw> symbols;
   symbols.reserve(structure.symbols.size());
   for (const torix::StructureSymbol& symbol : structure.symbols) {
-    const torix::ElementLook& look = torix::LookOf(symbol.element);
+    const ElementLook& look = LookOf(symbol.element);
     const double radius = RadiusInPixels(symbol.element, camera.Scale());
     const int key = static_cast<int>(std::lround(std::max(radius, kSmallestRadius) * 4));
     if (!discs_.count(key)) {
