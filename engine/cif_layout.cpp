@@ -121,9 +121,10 @@ class CifWriter final : public LayoutWriter {
     std::vector<std::int64_t> numbers(s.names.size(), 0);
     s.atoms.ForEach([&](const SpooledAtom& atom) {
       const Vector3 f = Fractional(cell, {atom.x, atom.y, atom.z});
-      const std::string& stem = stems[atom.symbol];
-      const std::string& type = types[atom.symbol];
-      const std::int64_t number = ++numbers[atom.symbol];
+      const std::uint32_t species = s.speciesOf[atom.symbol];
+      const std::string& stem = stems[species];
+      const std::string& type = types[species];
+      const std::int64_t number = ++numbers[species];
       output_.WriteWith(stem.size() + type.size() + 24 + 3 * (kMaxShortest + 1) + 2, [&](char* at) {
         at = layouts::Put(at, stem);
         at = std::to_chars(at, at + 24, number).ptr;

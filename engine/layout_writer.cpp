@@ -12,7 +12,9 @@ namespace {
 
 // A length made from the atoms' extent, to a millionth of an Å: the cell need not carry
 // the rounding crumbs of a difference of coordinates.
-double MadeLength(double extent, double vacuum) { return std::round((extent + vacuum) * 1e6) / 1e6; }
+double MadeLength(double extent, double vacuum) {
+  return std::round((extent + vacuum) * 1e6) / 1e6;
+}
 
 std::string Shortest(double value) {
   std::string text;
@@ -68,7 +70,8 @@ std::optional<Cell> LayoutWriter::CellToWrite() {
   }
   if (!NeedsCell()) return std::nullopt;
   Cell box;
-  for (int axis = 0; axis < 3; ++axis) box.vectors[axis][axis] = MadeLength(high[axis] - low[axis], vacuum);
+  for (int axis = 0; axis < 3; ++axis)
+    box.vectors[axis][axis] = MadeLength(high[axis] - low[axis], vacuum);
   warnings_.push_back("the input gives no cell, and the " + std::string(row_.name) +
                       " layout needs one: it holds a box of the atoms' extent plus " +
                       Shortest(vacuum) + " Å on each axis (" + Shortest(box.vectors[0][0]) + " x " +
@@ -79,19 +82,26 @@ std::optional<Cell> LayoutWriter::CellToWrite() {
 void LayoutWriter::Finish() {
   if (!headerSeen_ || written_) return;
   written_ = true;
-  WholeStructure structure{title_, atoms_, CellToWrite(), {}};
+  WholeStructure structure{title_, atoms_, CellToWrite(), {}, {}, {}};
   std::int64_t unnamed = 0;
   std::string firstUnnamed;
   for (const SpooledSymbol& symbol : atoms_.Symbols()) {
-    const std::string_view element = UsualElementSymbol(symbol.text);
-    if (element.empty() || !WritesElementSymbols()) {
-      structure.names.push_back(symbol.text);
-      if (!WritesElementSymbols()) continue;
-      if (unnamed == 0) firstUnnamed = symbol.text;
-      unnamed += symbol.atomCount;
-    } else {
-      structure.names.emplace_back(element);
+    std::string name(WritesElementSymbols() ? UsualElementSymbol(symbol.text) : "");
+    if (name.empty()) {
+      name = symbol.text;
+      if (WritesElementSymbols()) {
+        if (unnamed == 0) firstUnnamed = symbol.text;
+        unnamed += symbol.atomCount;
+      }
     }
+    std::size_t species = 0;
+    while (species < structure.names.size() && structure.names[species] != name) ++species;
+    if (species == structure.names.size()) {
+      structure.names.push_back(name);
+      structure.counts.push_back(0);
+    }
+    structure.counts[species] += symbol.atomCount;
+    structure.speciesOf.push_back(static_cast<std::uint32_t>(species));
   }
   if (unnamed > 0) {
     warnings_.push_back(std::to_string(unnamed) + (unnamed == 1 ? " atom has" : " atoms have") +

@@ -24,9 +24,15 @@ struct SaveTypeRow;
 // The structure as such a layout writes it.
 struct WholeStructure {
   std::string_view title;
-  const AtomSpool& atoms;          // with the options applied, as the atoms are written
-  std::optional<Cell> cell;        // none where the input gives none
-  std::vector<std::string> names;  // per symbol of `atoms`: the element symbol, or as it is
+  const AtomSpool& atoms;    // with the options applied, as the atoms are written
+  std::optional<Cell> cell;  // none where the input gives none
+  // The species written: the element symbol, or the symbol as it is where it names no
+  // element, in the order of their first atom; symbols that spell one element in
+  // different cases ("SI", "Si") are one species.
+  std::vector<std::string> names;
+  std::vector<std::int64_t> counts;      // atoms of each species
+  std::vector<std::uint32_t> speciesOf;  // per symbol of `atoms`: its species
+  const std::string& NameOf(const SpooledAtom& atom) const { return names[speciesOf[atom.symbol]]; }
 };
 
 class LayoutWriter {

@@ -43,16 +43,15 @@ class PoscarWriter final : public LayoutWriter {
       }
       text += '\n';
     }
-    const auto& symbols = s.atoms.Symbols();
-    for (std::size_t i = 0; i < symbols.size(); ++i) text += ' ' + SpeciesWord(s.names[i]);
+    for (const std::string& name : s.names) text += ' ' + SpeciesWord(name);
     text += '\n';
-    for (const SpooledSymbol& symbol : symbols) text += ' ' + std::to_string(symbol.atomCount);
+    for (const std::int64_t count : s.counts) text += ' ' + std::to_string(count);
     text += "\nCartesian\n";
     output_.Write(text);
 
-    for (std::uint32_t species = 0; species < symbols.size(); ++species) {
+    for (std::uint32_t species = 0; species < s.names.size(); ++species) {
       s.atoms.ForEach([&](const SpooledAtom& atom) {
-        if (atom.symbol != species) return;
+        if (s.speciesOf[atom.symbol] != species) return;
         output_.WriteWith(3 * (kMaxShortest + 1) + 1, [&](char* at) {
           for (const double value : {atom.x, atom.y, atom.z}) {
             *at++ = ' ';

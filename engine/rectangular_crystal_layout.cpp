@@ -93,7 +93,7 @@ class RectangularCrystalWriter final : public LayoutWriter {
             const double u = Dot(r, unitA) / lengthA;
             const double v = Dot(r, unitB) / lengthB;
             if (u < -kRoom || u >= 1 - kRoom || v < -kRoom || v >= 1 - kRoom) continue;
-            put(s.names[atom.symbol], std::max(u, 0.0) * lengthA, std::max(v, 0.0) * lengthB,
+            put(s.NameOf(atom), std::max(u, 0.0) * lengthA, std::max(v, 0.0) * lengthB,
                 Dot(r, normal));
           }
         }
@@ -107,7 +107,7 @@ class RectangularCrystalWriter final : public LayoutWriter {
     const auto count = static_cast<std::int32_t>(s.atoms.AtomCount());
     Emit(s, count, cellA, cellB, [&](auto&& put) {
       s.atoms.ForEach(
-          [&](const SpooledAtom& atom) { put(s.names[atom.symbol], atom.x, atom.y, atom.z); });
+          [&](const SpooledAtom& atom) { put(s.NameOf(atom), atom.x, atom.y, atom.z); });
     });
   }
 

@@ -53,7 +53,7 @@ class XyzWriter final : public LayoutWriter {
     output_.Write(text);
 
     s.atoms.ForEach([&](const SpooledAtom& atom) {
-      const std::string& name = s.names[atom.symbol];
+      const std::string& name = s.NameOf(atom);
       output_.WriteWith(name.size() + 3 * (kMaxShortest + 1) + 1, [&](char* at) {
         at = layouts::Put(at, name);
         for (const double value : {atom.x, atom.y, atom.z}) {
