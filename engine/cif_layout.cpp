@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "engine/layout_writer.h"
+#include "engine/fields.h"
 #include "engine/layouts.h"
 
 namespace torix {
@@ -28,6 +29,7 @@ constexpr std::size_t kLongestBlockName = 70;  // a CIF 1.1 line holds 80 charac
 
 // The data block's name: the title's printable characters without blanks.
 std::string BlockName(std::string_view title) {
+  title = Trim(title);
   std::string name;
   for (const char c : title) {
     if (name.size() == kLongestBlockName) break;
@@ -73,7 +75,13 @@ class CifWriter final : public LayoutWriter {
 
   void Write(const WholeStructure& s) override {
     const Cell& cell = *s.cell;
-    const CellParameters parameters = ParametersOf(cell);
+    // Lengths and angles come back from the vectors through square roots and arc
+    // cosines; ten decimals drop the crumbs (120, not 119.99999999999999).
+    CellParameters parameters = ParametersOf(cell);
+    for (double* value : {&parameters.a, &parameters.b, &parameters.c, &parameters.alpha,
+                          &parameters.beta, &parameters.gamma}) {
+      *value = std::round(*value * 1e10) / 1e10;
+    }
     std::string text = "data_" + BlockName(s.title) + "\n";
     auto item = [&](std::string_view name, double value) {
       text += name;

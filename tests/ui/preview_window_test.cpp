@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
@@ -20,6 +21,7 @@
 #include <memory>
 
 #include "engine/driver.h"
+#include "engine/save_types.h"
 #include "ui/preview/file_watch.h"
 #include "ui/preview/frame_renderer.h"
 #include "ui/preview/structure_view.h"
@@ -281,6 +283,42 @@ TEST_F(Preview, TheMainWindowConvertsAsBeforeWhileThePreviewIsOpen) {
   EXPECT_EQ(form.StatusText(), "Converted 6 atoms to TORIX format.");
   EXPECT_EQ(beeps, 1);
   EXPECT_EQ(Shown()->atoms.size(), 6u);
+}
+
+// Every layout, with the window's options, gives the bytes a conversion gives.
+TEST_F(Preview, ExportWritesEachLayoutAsAConversionWould) {
+  TPreviewWindow* preview = OpenPreview();
+  TypeInto(form.edtOpen, kRockSalt);
+  form.mnuMirror->trigger();
+  WaitForRead();
+  ASSERT_NE(Shown(), nullptr);
+  for (const torix::SaveTypeRow& row : torix::SaveTypes()) {
+    const QString exported = MakeFile(
+        QStringLiteral("out/exported") +
+            QString::fromLatin1(row.extension.data(), static_cast<qsizetype>(row.extension.size())),
+        "");
+    QString suggested;
+    preview->AskExportPath = [&](const QString& name) {
+      suggested = name;
+      return TPreviewWindow::ExportChoice{exported, row.type};
+    };
+    preview->btnExport->click();
+    EXPECT_EQ(suggested, "rocksalt");
+
+    const QString expected = MakeFile(QStringLiteral("out/expected"), "");
+    torix::Converter converter;
+    const QString point = QLocale::system().decimalPoint();
+    converter.decimalSeparator = point.size() == 1 ? point.at(0).toLatin1() : '.';
+    torix::SilentProgress progress;
+    converter.ConvertFile(kRockSalt.toStdString(), expected.toStdString(), row.type,
+                          {.MirrorZ = true, .TransposeXY = false}, progress);
+    EXPECT_EQ(ReadAll(exported), ReadAll(expected)) << row.word;
+    EXPECT_TRUE(preview->StatusText().startsWith(QStringLiteral("Converted 8 atoms to ")))
+        << preview->StatusText().toStdString();
+  }
+  // Cancelled, nothing is written.
+  preview->AskExportPath = [](const QString&) { return TPreviewWindow::ExportChoice{}; };
+  preview->btnExport->click();
 }
 
 }  // namespace

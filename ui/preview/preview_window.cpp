@@ -10,13 +10,39 @@
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "engine/errors.h"
+#include "engine/save_types.h"
 #include "ui/preview/companion_place.h"
 #include "ui/preview/file_watch.h"
 #include "ui/preview/structure_view.h"
 
 namespace {
+
+// The save dialog of the export: every layout the engine writes, the one chosen by its
+// filter; a name without an extension gets the layout's.
+TPreviewWindow::ExportChoice AskExportInDialog(QWidget* parent, const QString& suggested) {
+  QStringList filters;
+  for (const torix::SaveTypeRow& row : torix::SaveTypes()) {
+    filters << QString::fromLatin1(row.dialogFilter.data(),
+                                   static_cast<qsizetype>(row.dialogFilter.size()));
+  }
+  QString selected = filters.front();
+  const QString path = QFileDialog::getSaveFileName(parent, QStringLiteral("Export structure"),
+                                                    suggested, filters.join(u";;"), &selected);
+  TPreviewWindow::ExportChoice choice;
+  if (path.isEmpty()) return choice;
+  const torix::SaveTypeRow& row = torix::SaveTypes()[static_cast<std::size_t>(
+      std::max<qsizetype>(0, filters.indexOf(selected)))];
+  choice.saveType = row.type;
+  choice.path = path;
+  if (QFileInfo(path).suffix().isEmpty()) {
+    choice.path +=
+        QString::fromLatin1(row.extension.data(), static_cast<qsizetype>(row.extension.size()));
+  }
+  return choice;
+}
 
 constexpr char kWindowTitle[] = "Structure preview";
 // How often the status line tells how far a read has come.
@@ -68,10 +94,15 @@ TPreviewWindow::TPreviewWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
   btnSavePicture = new QPushButton(QStringLiteral("Save picture..."), this);
   btnSavePicture->setToolTip(QStringLiteral("Saves the view as a PNG picture"));
 
+  btnExport = new QPushButton(QStringLiteral("Export structure..."), this);
+  btnExport->setToolTip(QStringLiteral(
+      "Converts the file shown, with the options, into any layout TORIXcraft writes"));
+
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(lblStatus, 1);
   buttons->addWidget(btnResetView);
   buttons->addWidget(btnSavePicture);
+  buttons->addWidget(btnExport);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(6, 6, 6, 6);
   layout->addWidget(View, 1);
@@ -81,12 +112,14 @@ TPreviewWindow::TPreviewWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     return QFileDialog::getSaveFileName(this, QStringLiteral("Save picture"), suggested,
                                         QStringLiteral("PNG pictures (*.png)"));
   };
+  AskExportPath = [this](const QString& suggested) { return AskExportInDialog(this, suggested); };
   ShowError = [this](const QString& message) {
     QMessageBox::critical(this, QString::fromLatin1(kWindowTitle), message);
   };
   connect(btnSavePicture, &QPushButton::clicked, this,
           [this] { btnSavePictureClick(btnSavePicture); });
   connect(btnResetView, &QPushButton::clicked, this, [this] { btnResetViewClick(btnResetView); });
+  connect(btnExport, &QPushButton::clicked, this, [this] { btnExportClick(btnExport); });
 
   loader_ = new PreviewLoader(this);
   progressTimer_ = new QTimer(this);
@@ -225,6 +258,35 @@ void TPreviewWindow::btnSavePictureClick(QObject*) {
   if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".png");
   if (!picture.save(path, "PNG")) {
     ShowError(QStringLiteral("The picture could not be saved to %1.").arg(path));
+  }
+}
+
+void TPreviewWindow::btnExportClick(QObject*) {
+  if (!followed_) return;
+  const QString input = FromPath(followed_->path);
+  const ExportChoice choice = AskExportPath(QFileInfo(input).completeBaseName());
+  if (choice.path.isEmpty()) return;
+  torix::Converter converter = followed_->settings;
+  torix::SilentProgress progress;
+  try {
+    const torix::ConvertOutcome outcome = converter.ConvertFile(
+        followed_->path, choice.path.toStdString(), choice.saveType, followed_->options, progress);
+    if (!outcome.ran) {
+      ShowError(QStringLiteral("Nothing was exported: %1 is not an existing file.").arg(input));
+      return;
+    }
+    QString text = QString::fromStdString(outcome.statusText);
+    if (outcome.kind == torix::InputKind::Unknown) {
+      text = QStringLiteral("Nothing was exported: the file is not of a kind TORIXcraft reads.");
+    } else if (!outcome.stopReason.empty()) {
+      text += QStringLiteral(" Stopped: %1").arg(QString::fromStdString(outcome.stopReason));
+    }
+    for (const std::string& warning : outcome.warnings) {
+      text += QStringLiteral(" Warning: %1").arg(QString::fromStdString(warning));
+    }
+    ShowProgress(text);
+  } catch (const std::exception& e) {
+    ShowError(QStringLiteral("%1: %2").arg(QString::fromStdString(e.what()), choice.path));
   }
 }
 

@@ -35,6 +35,7 @@ class TPreviewWindow : public QWidget {
   QLabel* lblStatus;
   QPushButton* btnResetView;
   QPushButton* btnSavePicture;
+  QPushButton* btnExport;
 
   // Shows the file at `path` as a conversion with `options` and the converter's
   // settings (decimal separator, line ends) would read it. The read runs in the
@@ -61,12 +62,22 @@ class TPreviewWindow : public QWidget {
   // Asks where to save the picture, suggesting a name; an empty answer cancels. The
   // program shows a file dialog; tests answer instead.
   std::function<QString(const QString& suggested)> AskPicturePath;
+  // Asks where to export the structure and in which layout, suggesting a name; an
+  // empty path cancels. The program shows a save dialog that offers every layout.
+  struct ExportChoice {
+    QString path;
+    torix::SaveType saveType = torix::SaveType::Pdb;
+  };
+  std::function<ExportChoice(const QString& suggested)> AskExportPath;
   // Shows an error message; the program uses a message box.
   std::function<void(const QString& message)> ShowError;
   // Called when the window closes.
   std::function<void()> OnClose;
 
   void btnSavePictureClick(QObject* sender);
+  // Converts the file shown, as torixcraft-convert would with the window's options,
+  // into the layout and file the user chooses.
+  void btnExportClick(QObject* sender);
   void btnResetViewClick(QObject* sender);
 
  protected:
