@@ -18,8 +18,8 @@
 #include <memory>
 #include <vector>
 
-#include "engine/layout_writer.h"
 #include "engine/fields.h"
+#include "engine/layout_writer.h"
 #include "engine/layouts.h"
 
 namespace torix {

@@ -90,6 +90,11 @@ void LayoutWriter::Finish() {
     if (name.empty()) {
       name = symbol.text;
       if (WritesElementSymbols()) {
+        // A layout of words: the symbol must stay one word ("X" for none).
+        for (char& c : name) {
+          if (static_cast<unsigned char>(c) <= ' ') c = '_';
+        }
+        if (name.empty()) name = "X";
         if (unnamed == 0) firstUnnamed = symbol.text;
         unnamed += symbol.atomCount;
       }

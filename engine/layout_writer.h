@@ -27,7 +27,8 @@ struct WholeStructure {
   const AtomSpool& atoms;    // with the options applied, as the atoms are written
   std::optional<Cell> cell;  // none where the input gives none
   // The species written: the element symbol, or the symbol as it is where it names no
-  // element, in the order of their first atom; symbols that spell one element in
+  // element (its blanks and control characters made '_', "X" for an empty one), in the
+  // order of their first atom; symbols that spell one element in
   // different cases ("SI", "Si") are one species.
   std::vector<std::string> names;
   std::vector<std::int64_t> counts;      // atoms of each species

@@ -17,14 +17,6 @@
 namespace torix {
 namespace {
 
-// A word of the species line: no blanks inside it.
-std::string SpeciesWord(std::string name) {
-  for (char& c : name) {
-    if (static_cast<unsigned char>(c) <= ' ') c = '_';
-  }
-  return name.empty() ? "X" : name;
-}
-
 class PoscarWriter final : public LayoutWriter {
  public:
   using LayoutWriter::LayoutWriter;
@@ -43,7 +35,7 @@ class PoscarWriter final : public LayoutWriter {
       }
       text += '\n';
     }
-    for (const std::string& name : s.names) text += ' ' + SpeciesWord(name);
+    for (const std::string& name : s.names) text += ' ' + name;
     text += '\n';
     for (const std::int64_t count : s.counts) text += ' ' + std::to_string(count);
     text += "\nCartesian\n";

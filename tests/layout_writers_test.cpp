@@ -217,6 +217,21 @@ TEST_F(LayoutWriters, SymbolsThatNameNoElementAreWrittenAsTheyAreWithOneWarning)
                                       "is (first: 'OW'); XYZ readers will not know its element"}));
 }
 
+// A PDB atom whose symbol columns are blank, or a symbol with a blank inside, would
+// leave an atom line of three words or five.
+TEST_F(LayoutWriters, ABlankSymbolStaysOneWord) {
+  const std::string text = Write(SaveType::Xyz, [](Conversion& c) {
+    c.WriteHeader(2, 0, 0, 0, "");
+    c.WriteAtom("  ", 1, 2, 3, 1, 0);
+    c.WriteAtom("C A", 4, 5, 6, 2, 0);
+    c.WriteTrailer(2, 0, 0);
+  });
+  const Lines lines = SplitLf(text);
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[2], "X 1 2 3");
+  EXPECT_EQ(lines[3], "C_A 4 5 6");
+}
+
 // Past the first block of kept atoms, the atoms come back from the temporary file in
 // their order.
 TEST_F(LayoutWriters, ManyAtomsComeBackInTheirOrder) {
