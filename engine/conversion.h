@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/atom_sink.h"
 #include "engine/conversion_state.h"
 #include "engine/field_warnings.h"
 #include "engine/formatters.h"
@@ -33,7 +34,7 @@ class Conversion {
   // Keeps what the reader passes on in `structure`, which applies the options of
   // `format` as the atom lines would. Nothing is formatted: `saveType` goes unused and
   // there is nothing to warn about.
-  Conversion(TextInput& input, StructureBuilder& structure, FormatSettings format,
+  Conversion(TextInput& input, AtomSink& structure, FormatSettings format,
              ConversionProgress& progress, TypeElementTable& typeElements)
       : input(input),
         saveType(SaveType::Pdb),
@@ -122,7 +123,7 @@ class Conversion {
 
   // The two ends of the seam; exactly one is set.
   TextOutput* const output_ = nullptr;
-  StructureBuilder* const structure_ = nullptr;
+  AtomSink* const structure_ = nullptr;
   std::string text_;               // reused for every formatted text
   std::int64_t linesWritten_ = 0;  // output lines before the trailer
 };

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <exception>
+#include <optional>
 
 #include "engine/conversion.h"
 
@@ -144,24 +145,45 @@ StructureOutcome Converter::ReadStructure(const std::string& inputPath, Conversi
                                           ConversionProgress& progress,
                                           const std::atomic<bool>* stop) const {
   StructureOutcome outcome;
+  std::optional<StructureBuilder> builder;
+  SinkOutcome read = ReadInto(
+      inputPath, options, progress,
+      [&](std::uint64_t inputBytes) -> AtomSink& { return builder.emplace(options, inputBytes); },
+      stop);
+  outcome.ran = read.ran;
+  outcome.kind = read.kind;
+  if (read.kind != InputKind::Unknown) {
+    outcome.structure = builder->Take();
+    outcome.structure.kind = read.kind;
+    outcome.structure.stopReason = std::move(read.stopReason);
+  }
+  return outcome;
+}
+
+bool Converter::InputSize(const std::string& inputPath, std::uint64_t& bytes) {
   struct stat st {};
-  if (!IsExistingFile(inputPath) || ::stat(inputPath.c_str(), &st) != 0) return outcome;
+  if (!IsExistingFile(inputPath) || ::stat(inputPath.c_str(), &st) != 0) return false;
+  bytes = static_cast<std::uint64_t>(st.st_size);
+  return true;
+}
+
+SinkOutcome Converter::ReadIntoSink(const std::string& inputPath, ConversionOptions options,
+                                    ConversionProgress& progress, AtomSink& sink,
+                                    const std::atomic<bool>* stop) const {
+  SinkOutcome outcome;
   outcome.ran = true;
   TextInput input(inputPath, lineEnds);
   input.StopWhen(stop);
-  StructureBuilder builder(options, static_cast<std::uint64_t>(st.st_size));
   TypeElementTable typeElements;
   try {
-    Conversion conversion(input, builder,
+    Conversion conversion(input, sink,
                           FormatSettings{options, decimalSeparator, pdbElementColumns}, progress,
                           typeElements);
     for (const ReaderEntry& entry : ReaderTable()) {
       if (!entry.probe(input)) continue;
       outcome.kind = entry.kind;
       entry.convert(conversion);
-      outcome.structure = builder.Take();
-      outcome.structure.kind = entry.kind;
-      outcome.structure.stopReason = std::move(conversion.stopReason);
+      outcome.stopReason = std::move(conversion.stopReason);
       break;
     }
   } catch (...) {
