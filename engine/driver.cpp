@@ -37,21 +37,49 @@ void RefuseDescriptorThatIsInput(const std::string& inputPath, int outputFd,
   RefuseSameFile(inputPath, out, outputName);
 }
 
-// Closes the input, then the output. Both closes are attempted; the first failure is
-// raised.
-void CloseBoth(TextInput& input, TextOutput& output) {
+// Closes the input, then the output (where there is one). Both closes are attempted;
+// the first failure is raised.
+void CloseFiles(TextInput& input, TextOutput* output) {
   std::exception_ptr failure;
   try {
     input.Close();
   } catch (...) {
     failure = std::current_exception();
   }
-  try {
-    output.Close();
-  } catch (...) {
-    if (!failure) failure = std::current_exception();
+  if (output != nullptr) {
+    try {
+      output->Close();
+    } catch (...) {
+      if (!failure) failure = std::current_exception();
+    }
   }
   if (failure) std::rethrow_exception(failure);
+}
+
+// Runs `body` and closes the files after it, whatever happens. When `body` raises,
+// its error is the one that leaves; a failure to close then goes unsaid.
+template <typename Body>
+auto ClosingAfter(TextInput& input, TextOutput* output, Body&& body) {
+  try {
+    auto result = body();
+    CloseFiles(input, output);
+    return result;
+  } catch (...) {
+    try {
+      CloseFiles(input, output);
+    } catch (...) {
+    }
+    throw;
+  }
+}
+
+// The first entry of the probe table whose probe recognises the input; null when none
+// does.
+const ReaderEntry* FindReader(TextInput& input) {
+  for (const ReaderEntry& entry : ReaderTable()) {
+    if (entry.probe(input)) return &entry;
+  }
+  return nullptr;
 }
 
 }  // namespace
@@ -110,35 +138,25 @@ ConvertOutcome Converter::ConvertToDescriptor(const std::string& inputPath, int 
 
 ConvertOutcome Converter::Run(const std::string& inputPath, TextOutput& output, SaveType saveType,
                               ConversionOptions options, ConversionProgress& progress) {
-  ConvertOutcome outcome;
   TextInput input(inputPath, lineEnds);
   output.Create();
-  outcome.ran = true;
-  try {
+  return ClosingAfter(input, &output, [&] {
+    ConvertOutcome outcome;
+    outcome.ran = true;
     if (afterOutputCreated) afterOutputCreated();
     Conversion conversion(input, output, saveType,
                           FormatSettings{options, decimalSeparator, pdbElementColumns}, progress,
                           typeElements_);
-    for (const ReaderEntry& entry : ReaderTable()) {
-      if (!entry.probe(input)) continue;
-      outcome.kind = entry.kind;
-      outcome.atomCount = entry.convert(conversion);
+    if (const ReaderEntry* reader = FindReader(input)) {
+      outcome.kind = reader->kind;
+      outcome.atomCount = reader->convert(conversion);
       outcome.stopReason = std::move(conversion.stopReason);
       outcome.warnings = conversion.warnings.Texts();
-      break;
     }
     outcome.statusText = StatusText(outcome.atomCount, saveType);
     progress.Finished(outcome.atomCount, outcome.statusText);
-  } catch (...) {
-    // The error that stopped the conversion is the one raised; closing still runs.
-    try {
-      CloseBoth(input, output);
-    } catch (...) {
-    }
-    throw;
-  }
-  CloseBoth(input, output);
-  return outcome;
+    return outcome;
+  });
 }
 
 StructureOutcome Converter::ReadStructure(const std::string& inputPath, ConversionOptions options,
@@ -170,39 +188,30 @@ bool Converter::InputSize(const std::string& inputPath, std::uint64_t& bytes) {
 SinkOutcome Converter::ReadIntoSink(const std::string& inputPath, ConversionOptions options,
                                     ConversionProgress& progress, AtomSink& sink,
                                     const std::atomic<bool>* stop) const {
-  SinkOutcome outcome;
-  outcome.ran = true;
   TextInput input(inputPath, lineEnds);
   input.StopWhen(stop);
-  TypeElementTable typeElements;
-  try {
+  return ClosingAfter(input, nullptr, [&] {
+    SinkOutcome outcome;
+    outcome.ran = true;
+    TypeElementTable typeElements;
     Conversion conversion(input, sink,
                           FormatSettings{options, decimalSeparator, pdbElementColumns}, progress,
                           typeElements);
-    for (const ReaderEntry& entry : ReaderTable()) {
-      if (!entry.probe(input)) continue;
-      outcome.kind = entry.kind;
-      entry.convert(conversion);
+    if (const ReaderEntry* reader = FindReader(input)) {
+      outcome.kind = reader->kind;
+      reader->convert(conversion);
       outcome.stopReason = std::move(conversion.stopReason);
-      break;
     }
-  } catch (...) {
-    try {
-      input.Close();
-    } catch (...) {
-    }
-    throw;
-  }
-  input.Close();
-  return outcome;
+    return outcome;
+  });
 }
 
 InputKind Converter::Identify(const std::string& inputPath) {
   TextInput input(inputPath, lineEnds);
-  for (const ReaderEntry& entry : ReaderTable()) {
-    if (entry.probe(input)) return entry.kind;
-  }
-  return InputKind::Unknown;
+  return ClosingAfter(input, nullptr, [&] {
+    const ReaderEntry* reader = FindReader(input);
+    return reader != nullptr ? reader->kind : InputKind::Unknown;
+  });
 }
 
 }  // namespace torix
