@@ -7,7 +7,8 @@ std::string NotRecognisedText(const std::string& namedInput) {
 }
 
 std::string StoppedText(const std::string& reason, const std::string& namedOutput) {
-  return "conversion stopped: " + reason + "; " + namedOutput + " keeps the lines written before it";
+  return "conversion stopped: " + reason + "; " + namedOutput +
+         " keeps the lines written before it";
 }
 
 }  // namespace torix

@@ -51,8 +51,9 @@ PlaneLengths RectangularLengths(const double (&rows)[3][3]) {
   const double lengthA = Length(a), lengthB = Length(b);
   if (lengthA == 0 && lengthB == 0 && Length(rows[2]) == 0) return {};
   if (!std::isfinite(lengthA) || !std::isfinite(lengthB) || lengthA == 0 || lengthB == 0) {
-    throw CellNotWritable("the cell's a and b must be finite and not 0 to be written: "
-                          "a TORIX crystal holds a rectangular a x b cell");
+    throw CellNotWritable(
+        "the cell's a and b must be finite and not 0 to be written: "
+        "a TORIX crystal holds a rectangular a x b cell");
   }
   const double cosGamma = (a[0] * b[0] + a[1] * b[1] + a[2] * b[2]) / (lengthA * lengthB);
   if (std::fabs(cosGamma) > kRelativeTolerance) {

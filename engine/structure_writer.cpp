@@ -25,8 +25,7 @@ void Check(const StructureToWrite& s) {
   for (const std::uint32_t index : s.symbolOfAtom) {
     if (index >= s.symbols.size()) {
       throw std::invalid_argument("an atom's symbol index " + std::to_string(index) +
-                                  " is past the " + std::to_string(s.symbols.size()) +
-                                  " symbols");
+                                  " is past the " + std::to_string(s.symbols.size()) + " symbols");
     }
   }
   if (HoldsLineEnd(s.title)) throw std::invalid_argument("the title holds a line end");

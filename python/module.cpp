@@ -29,7 +29,8 @@ constexpr const char* kModuleName = "torixcraft._torixcraft";
 std::string PathOf(const py::object& path) {
   const py::bytes encoded = py::module_::import("os").attr("fsencode")(path);
   std::string bytes = encoded;
-  if (bytes.find('\0') != std::string::npos) throw py::value_error("embedded null byte in the path");
+  if (bytes.find('\0') != std::string::npos)
+    throw py::value_error("embedded null byte in the path");
   return bytes;
 }
 
@@ -65,17 +66,17 @@ Settings SettingsOf(bool mirrorZ, bool transposeXY, const std::string& lineEnds,
     throw py::value_error("line_ends must be 'auto', 'cr' or 'any', not '" + lineEnds + "'");
   }
   if (decimalSeparator.size() != 1) {
-    throw py::value_error("the decimal separator must be one character, not '" +
-                          decimalSeparator + "'");
+    throw py::value_error("the decimal separator must be one character, not '" + decimalSeparator +
+                          "'");
   }
   settings.decimalSeparator = decimalSeparator[0];
   return settings;
 }
 
 [[noreturn]] void RaiseOsError(const IoError& error) {
-  py::object exception = py::module_::import("builtins")
-                             .attr("OSError")(error.Code(), TextOf(error.what()),
-                                              TextOf(error.Path()));
+  py::object exception =
+      py::module_::import("builtins")
+          .attr("OSError")(error.Code(), TextOf(error.what()), TextOf(error.Path()));
   PyErr_SetObject(reinterpret_cast<PyObject*>(Py_TYPE(exception.ptr())), exception.ptr());
   throw py::error_already_set();
 }
@@ -110,9 +111,9 @@ py::object ErrorClass(const char* name) { return py::module_::import(kModuleName
   exception.attr("line") = place.line > 0 ? py::object(py::int_(place.line)) : py::none();
   exception.attr("columns") =
       place.firstColumn > 0
-          ? py::object(py::make_tuple(place.firstColumn, place.lastColumn > 0
-                                                             ? py::object(py::int_(place.lastColumn))
-                                                             : py::none()))
+          ? py::object(py::make_tuple(
+                place.firstColumn,
+                place.lastColumn > 0 ? py::object(py::int_(place.lastColumn)) : py::none()))
           : py::none();
   exception.attr("atoms_read") = atomsRead;
   exception.attr("structure") = structure;
@@ -123,8 +124,10 @@ py::object ErrorClass(const char* name) { return py::module_::import(kModuleName
 // the kind's own name ("TORIX crystal").
 std::string KindNamed(const std::string& word) {
   static constexpr std::pair<std::string_view, InputKind> kWords[] = {
-      {"pdb", InputKind::Pdb},         {"alchemy", InputKind::Alchemy},
-      {"crystal", InputKind::Crystal}, {"input", InputKind::Input},
+      {"pdb", InputKind::Pdb},
+      {"alchemy", InputKind::Alchemy},
+      {"crystal", InputKind::Crystal},
+      {"input", InputKind::Input},
       {"output", InputKind::Output}};
   for (const auto& [name, kind] : kWords) {
     if (word == name || word == KindName(kind)) return std::string(KindName(kind));
@@ -133,8 +136,8 @@ std::string KindNamed(const std::string& word) {
                         word + "'");
 }
 
-PyStructure Read(const py::object& pathObject, const std::optional<std::string>& kind,
-                 bool mirrorZ, bool transposeXY, const std::string& lineEnds,
+PyStructure Read(const py::object& pathObject, const std::optional<std::string>& kind, bool mirrorZ,
+                 bool transposeXY, const std::string& lineEnds,
                  const std::string& decimalSeparator) {
   const std::string path = PathOf(pathObject);
   const Settings settings = SettingsOf(mirrorZ, transposeXY, lineEnds, decimalSeparator, false);
@@ -238,7 +241,8 @@ ConvertResult Convert(const py::object& inputObject, const py::object& outputObj
   const std::string input = PathOf(inputObject);
   const std::string output = PathOf(outputObject);
   const SaveType saveType = SaveTypeNamed(to);
-  const Settings settings = SettingsOf(mirrorZ, transposeXY, lineEnds, decimalSeparator, pdbElements);
+  const Settings settings =
+      SettingsOf(mirrorZ, transposeXY, lineEnds, decimalSeparator, pdbElements);
   if (output.empty()) throw py::value_error("the output path is empty");
   ConvertOutcome outcome;
   try {
@@ -253,8 +257,7 @@ ConvertResult Convert(const py::object& inputObject, const py::object& outputObj
   }
   if (!outcome.ran) RaiseNoFile(input);
   if (outcome.kind == InputKind::Unknown) {
-    RaiseNotRecognised(NotRecognisedText(Quoted(input)) + "; " + Quoted(output) +
-                           " was left empty",
+    RaiseNotRecognised(NotRecognisedText(Quoted(input)) + "; " + Quoted(output) + " was left empty",
                        input);
   }
   if (!outcome.stopReason.empty()) {
@@ -266,8 +269,7 @@ ConvertResult Convert(const py::object& inputObject, const py::object& outputObj
 }
 
 ConvertResult Write(const py::object& pathObject, const PyStructure& structure,
-                    const std::string& to, const std::string& decimalSeparator,
-                    bool pdbElements) {
+                    const std::string& to, const std::string& decimalSeparator, bool pdbElements) {
   const std::string path = PathOf(pathObject);
   const SaveType saveType = SaveTypeNamed(to);
   const Settings settings = SettingsOf(false, false, "auto", decimalSeparator, pdbElements);
@@ -281,18 +283,17 @@ ConvertResult Write(const py::object& pathObject, const PyStructure& structure,
   WrittenStructure written;
   try {
     written = RunReleased([&](const std::atomic<bool>&) {
-      return WriteStructure(path, saveType,
-                            FormatSettings{settings.options, settings.decimalSeparator,
-                                           settings.pdbElements},
-                            values);
+      return WriteStructure(
+          path, saveType,
+          FormatSettings{settings.options, settings.decimalSeparator, settings.pdbElements},
+          values);
     });
   } catch (const IoError& e) {
     RaiseOsError(e);
   } catch (const std::invalid_argument& e) {
     throw py::value_error(e.what());
   }
-  return {written.atomCount, std::move(written.statusText), std::move(written.warnings), {},
-          path};
+  return {written.atomCount, std::move(written.statusText), std::move(written.warnings), {}, path};
 }
 
 }  // namespace
@@ -342,13 +343,12 @@ PYBIND11_MODULE(_torixcraft, m) {
           "The kind of the input (None for tc.write).")
       .def_property_readonly(
           "output", [](const ConvertResult& r) { return TextOf(r.output); }, "The output path.")
-      .def("__repr__", [](const ConvertResult& r) {
-        return "<torixcraft.ConvertResult '" + r.status + "'>";
-      });
+      .def("__repr__",
+           [](const ConvertResult& r) { return "<torixcraft.ConvertResult '" + r.status + "'>"; });
 
   m.def("read", &Read, py::arg("path"), py::kw_only(), py::arg("kind") = py::none(),
-        py::arg("mirror_z") = false, py::arg("transpose_xy") = false,
-        py::arg("line_ends") = "auto", py::arg("decimal_separator") = ".",
+        py::arg("mirror_z") = false, py::arg("transpose_xy") = false, py::arg("line_ends") = "auto",
+        py::arg("decimal_separator") = ".",
         R"doc(Read an atomic-structure file into a Structure.
 
 The kind is recognised from the content, by exactly the probes and readers of a

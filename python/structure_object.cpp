@@ -57,8 +57,8 @@ std::pair<double, double> PlaneLengthsOf(const py::object& cell) {
 }  // namespace
 
 py::str TextOf(const std::string& bytes) {
-  PyObject* text = PyUnicode_DecodeUTF8(bytes.data(), static_cast<Py_ssize_t>(bytes.size()),
-                                        "surrogateescape");
+  PyObject* text =
+      PyUnicode_DecodeUTF8(bytes.data(), static_cast<Py_ssize_t>(bytes.size()), "surrogateescape");
   if (text == nullptr) throw py::error_already_set();
   return py::reinterpret_steal<py::str>(text);
 }
@@ -82,7 +82,8 @@ PyStructure PyStructure::FromEngine(PreciseStructure&& read) {
   s.hasCell = cell.present;
   s.complete = read.complete && read.stopReason.empty();
   s.stopReason = std::move(read.stopReason);
-  s.heldBytes = static_cast<std::size_t>(read.BytesPerAtom() * static_cast<double>(read.AtomCount()));
+  s.heldBytes =
+      static_cast<std::size_t>(read.BytesPerAtom() * static_cast<double>(read.AtomCount()));
   const auto atoms = static_cast<py::ssize_t>(read.AtomCount());
   for (StructureSymbol& symbol : read.symbols) s.distinctSymbols.push_back(std::move(symbol.text));
   s.positions = ArrayOver<double>(std::move(read.positions), {atoms, 3});
@@ -146,13 +147,13 @@ None, a pair (a, b), or a 3x3 cell whose a lies along x and b along y.
              auto values =
                  py::array_t<double, py::array::c_style | py::array::forcecast>::ensure(positions);
              if (!values) throw py::value_error("positions must be numbers of the shape (N, 3)");
-             return PyStructure::FromValues(texts, values, a, b, a != 0 || b != 0,
-                                            BytesOf(title));
+             return PyStructure::FromValues(texts, values, a, b, a != 0 || b != 0, BytesOf(title));
            }),
            py::arg("symbols"), py::arg("positions"), py::arg("cell") = py::none(),
            py::arg("title") = "")
       .def_property_readonly(
-          "kind", [](const PyStructure& s) -> py::object {
+          "kind",
+          [](const PyStructure& s) -> py::object {
             if (s.kind.empty()) return py::none();
             return py::str(s.kind);
           },
@@ -168,7 +169,8 @@ None, a pair (a, b), or a 3x3 cell whose a lies along x and b along y.
           "symbols",
           [](const PyStructure& s) {
             std::vector<py::str> distinct;
-            for (const std::string& text : s.distinctSymbols) distinct.push_back(TextOf(TrimmedText(text)));
+            for (const std::string& text : s.distinctSymbols)
+              distinct.push_back(TextOf(TrimmedText(text)));
             py::list list(s.Size());
             const std::uint32_t* index = s.Indices();
             for (std::size_t atom = 0; atom < s.Size(); ++atom) {
@@ -194,7 +196,8 @@ None, a pair (a, b), or a 3x3 cell whose a lies along x and b along y.
           "numbers",
           [](const PyStructure& s) {
             std::vector<std::int32_t> elements;
-            for (const std::string& text : s.distinctSymbols) elements.push_back(ElementNumber(text));
+            for (const std::string& text : s.distinctSymbols)
+              elements.push_back(ElementNumber(text));
             py::array_t<std::int32_t> numbers(static_cast<py::ssize_t>(s.Size()));
             std::int32_t* out = numbers.mutable_data();
             const std::uint32_t* index = s.Indices();
@@ -219,8 +222,7 @@ None, a pair (a, b), or a 3x3 cell whose a lies along x and b along y.
           "None without a cell (Alchemy, PDB without CRYST1), else the 3x3 array "
           "[[a, 0, 0], [0, b, 0], [0, 0, c]] with c the extent of the atoms in z plus 10 A.")
       .def_property_readonly(
-          "pbc",
-          [](const PyStructure& s) { return py::make_tuple(s.hasCell, s.hasCell, false); },
+          "pbc", [](const PyStructure& s) { return py::make_tuple(s.hasCell, s.hasCell, false); },
           "(True, True, False) where the file gives a cell, else (False, False, False).")
       .def_property_readonly(
           "complete", [](const PyStructure& s) { return s.complete; },
@@ -238,8 +240,7 @@ None, a pair (a, b), or a 3x3 cell whose a lies along x and b along y.
       .def("__len__", &PyStructure::Size)
       .def("__repr__", [](const PyStructure& s) {
         return py::str("<torixcraft.Structure {} atoms{}{}>")
-            .format(s.Size(), s.kind.empty() ? "" : ", " + s.kind,
-                    s.complete ? "" : ", stopped");
+            .format(s.Size(), s.kind.empty() ? "" : ", " + s.kind, s.complete ? "" : ", stopped");
       });
 }
 

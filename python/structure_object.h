@@ -19,23 +19,22 @@ struct PyStructure {
   std::string kind;   // "TORIX output", ...; empty for a structure built in Python
   std::string title;  // bytes as read
   double cellA = 0, cellB = 0;
-  double cellC = 0;          // the height of the cell (0: no cell)
-  bool hasCell = false;      // a and b were given
-  bool complete = true;      // the reader passed on its trailer
-  std::string stopReason;    // empty when complete
-  pybind11::array positions;      // float64 (N, 3), read-only
-  pybind11::array symbolIndices;  // uint32 (N,), read-only
+  double cellC = 0;                          // the height of the cell (0: no cell)
+  bool hasCell = false;                      // a and b were given
+  bool complete = true;                      // the reader passed on its trailer
+  std::string stopReason;                    // empty when complete
+  pybind11::array positions;                 // float64 (N, 3), read-only
+  pybind11::array symbolIndices;             // uint32 (N,), read-only
   std::vector<std::string> distinctSymbols;  // bytes as read
   std::size_t heldBytes = 0;                 // what the arrays and symbols take
 
   static PyStructure FromEngine(PreciseStructure&& read);
   // From values given in Python: per-atom symbols, an (N, 3) array of positions and
   // the plane cell lengths.
-  static PyStructure FromValues(const std::vector<std::string>& symbols,
-                                pybind11::array_t<double, pybind11::array::c_style |
-                                                              pybind11::array::forcecast>
-                                    positions,
-                                double cellA, double cellB, bool hasCell, std::string title);
+  static PyStructure FromValues(
+      const std::vector<std::string>& symbols,
+      pybind11::array_t<double, pybind11::array::c_style | pybind11::array::forcecast> positions,
+      double cellA, double cellB, bool hasCell, std::string title);
 
   std::size_t Size() const { return static_cast<std::size_t>(symbolIndices.shape(0)); }
   const double* Positions() const { return static_cast<const double*>(positions.data()); }

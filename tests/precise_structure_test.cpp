@@ -1,5 +1,7 @@
 // The double-precision read behind the Python module, the plane cell, where a reader
 // stopped, and the writer of held structures.
+#include "engine/precise_structure.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,7 +13,6 @@
 #include "engine/driver.h"
 #include "engine/errors.h"
 #include "engine/plane_cell.h"
-#include "engine/precise_structure.h"
 #include "engine/stop_place.h"
 #include "engine/structure_writer.h"
 #include "tests/test_support.h"
@@ -41,7 +42,7 @@ TEST(PreciseRead, KeepsEveryDigitTheFileGives) {
   test::ScratchDir dir;
   const std::string path = dir.Write(
       "digits.in", test::CrLfLines({"     2", "1.234567  -7.65432   0.000001  Si",
-                                     "   1.610     0.000      0.000  O", "  5.000   5.000"}));
+                                    "   1.610     0.000      0.000  O", "  5.000   5.000"}));
   const PreciseRead read = ReadPrecise(path, {.MirrorZ = true, .TransposeXY = true});
   EXPECT_EQ(read.outcome.kind, InputKind::Input);
   EXPECT_TRUE(read.outcome.stopReason.empty());
@@ -64,8 +65,7 @@ TEST(PreciseRead, MatchesThePreviewsReadOfEveryExample) {
     const PreciseRead precise = ReadPrecise(test::ExamplePath(name));
     Converter converter;
     CancellableProgress progress;
-    const StructureOutcome preview =
-        converter.ReadStructure(test::ExamplePath(name), {}, progress);
+    const StructureOutcome preview = converter.ReadStructure(test::ExamplePath(name), {}, progress);
     EXPECT_EQ(precise.outcome.kind, preview.kind);
     ASSERT_EQ(precise.structure.AtomCount(), preview.structure.atoms.size());
     for (std::size_t i = 0; i < preview.structure.atoms.size(); ++i) {
@@ -88,9 +88,9 @@ TEST(PreciseRead, HoldsAtMost28BytesAnAtomOfALargeFile) {
 
 TEST(PreciseRead, AStopKeepsTheAtomsBeforeIt) {
   test::ScratchDir dir;
-  const std::string path = dir.Write(
-      "bad.in", test::CrLfLines({"     2", "   1.000     0.000      0.000  Si",
-                                 "   x.000     0.000      0.000  O", "  5.000   5.000"}));
+  const std::string path =
+      dir.Write("bad.in", test::CrLfLines({"     2", "   1.000     0.000      0.000  Si",
+                                           "   x.000     0.000      0.000  O", "  5.000   5.000"}));
   const PreciseRead read = ReadPrecise(path);
   EXPECT_EQ(read.outcome.stopReason, "line 3, columns 1-8: '   x.000' is not a number");
   EXPECT_EQ(read.structure.AtomCount(), 1u);
@@ -99,8 +99,8 @@ TEST(PreciseRead, AStopKeepsTheAtomsBeforeIt) {
 }
 
 TEST(PlaneCell, HeightIsTheExtentInZPlusRoom) {
-  const std::vector<double> positions = {0, 0, -1.5, 1, 1, 2.5, 0, 0, std::nan(""),
-                                         0, 0, std::numeric_limits<double>::infinity()};
+  const std::vector<double> positions = {
+      0, 0, -1.5, 1, 1, 2.5, 0, 0, std::nan(""), 0, 0, std::numeric_limits<double>::infinity()};
   const PlaneCell cell = PlaneCellOf(4, 6, positions);
   EXPECT_TRUE(cell.present);
   EXPECT_EQ(cell.a, 4);
@@ -120,7 +120,7 @@ TEST(PlaneCell, OnlyARectangularCellAlongXAndYCanBeWritten) {
   const Case cases[] = {
       {{{5, 0, 0}, {0, 6, 0}, {0, 0, 7}}, nullptr},
       {{{5, 1e-15, 0}, {3e-16, 6, 0}, {0.5, 0, 7}}, nullptr},  // rounding of cellpar; c free
-      {{{0, 0, 0}, {0, 0, 0}, {0, 0, 0}}, nullptr},           // no cell
+      {{{0, 0, 0}, {0, 0, 0}, {0, 0, 0}}, nullptr},            // no cell
       {{{5, 0, 0}, {-2.5, 5 * s, 0}, {0, 0, 7}},
        "the cell's gamma of 120 degrees cannot be written: a TORIX crystal holds a "
        "rectangular a x b cell"},
@@ -185,10 +185,9 @@ TEST(StructureWriter, WritesTheBytesOfAConversion) {
       std::vector<std::string> symbols;
       for (const StructureSymbol& symbol : read.symbols) symbols.push_back(symbol.text);
       const std::string written = (dir.Path() / "written").string();
-      const WrittenStructure result =
-          WriteStructure(written, type, FormatSettings{},
-                         {read.title, read.cellA, read.cellB, read.positions, symbols,
-                          read.symbolOfAtom});
+      const WrittenStructure result = WriteStructure(
+          written, type, FormatSettings{},
+          {read.title, read.cellA, read.cellB, read.positions, symbols, read.symbolOfAtom});
       Converter converter;
       converter.decimalSeparator = '.';
       SilentProgress progress;
@@ -212,8 +211,9 @@ TEST(StructureWriter, RefusesValuesThatMakeNoStructureBeforeCreatingTheFile) {
                std::invalid_argument);
   EXPECT_THROW(WriteStructure(path, SaveType::Crystal, {}, {"", 0, 0, two, symbols, past}),
                std::invalid_argument);
-  EXPECT_THROW(WriteStructure(path, SaveType::Pdb, {}, {"a\rb", 0, 0, {two.data(), 3}, symbols, one}),
-               std::invalid_argument);
+  EXPECT_THROW(
+      WriteStructure(path, SaveType::Pdb, {}, {"a\rb", 0, 0, {two.data(), 3}, symbols, one}),
+      std::invalid_argument);
   EXPECT_FALSE(std::filesystem::exists(path));
   EXPECT_THROW(WriteStructure((dir.Path() / "no" / "x").string(), SaveType::Crystal, {},
                               {"", 0, 0, {two.data(), 3}, symbols, one}),
