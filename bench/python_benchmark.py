@@ -67,7 +67,7 @@ def main():
     for run in range(args.runs):
         times["tc.read"].append(timed(lambda: tc.read(pdb))[0])
         times["command line to crystal"].append(
-            timed(lambda: subprocess.run(convert, check=True))[0])
+            timed(lambda: subprocess.run(convert, check=True, stderr=subprocess.DEVNULL))[0])
         times["tc.read (crystal)"].append(timed(lambda: tc.read(crs))[0])
         times["ase.io.read (crystal, torixcraft.ase)"].append(
             timed(lambda: ase.io.read(crs, format="torix-crystal"))[0])

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "engine/cell.h"
+
 namespace torix {
 
 class AtomSink {
@@ -16,6 +18,8 @@ class AtomSink {
                       std::string_view Title) = 0;
   virtual void Atom(std::string_view Symbol, double X, double Y, double Z) = 0;
   virtual void Trailer(std::int32_t AtomCount, double CellA, double CellB) = 0;
+  // The whole cell, where the file gives more than the lengths a and b; before Header.
+  virtual void SetCell(const Cell& cell) = 0;
 };
 
 }  // namespace torix

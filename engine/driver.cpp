@@ -74,9 +74,17 @@ auto ClosingAfter(TextInput& input, TextOutput* output, Body&& body) {
 }
 
 // The first entry of the probe table whose probe recognises the input; null when none
-// does.
-const ReaderEntry* FindReader(TextInput& input) {
+// does. A kind given by the user (`from`) is taken without asking its probe.
+const ReaderEntry* FindReader(TextInput& input, InputKind from) {
   for (const ReaderEntry& entry : ReaderTable()) {
+    if (from != InputKind::Unknown) {
+      // A PDB file whose line 1 is not COMPND is read as a standard one.
+      const bool wanted =
+          entry.kind == from || (from == InputKind::Pdb && entry.kind == InputKind::StandardPdb);
+      if (!wanted || (entry.kind == InputKind::Pdb && !entry.probe(input))) continue;
+      input.Rewind();
+      return &entry;
+    }
     if (entry.probe(input)) return &entry;
   }
   return nullptr;
@@ -92,9 +100,43 @@ std::string_view KindName(InputKind kind) {
     case InputKind::Crystal: return "TORIX crystal";
     case InputKind::Input: return "TORIX input";
     case InputKind::Output: return "TORIX output";
+    case InputKind::Xyz: return "XYZ";
+    case InputKind::Poscar: return "POSCAR";
+    case InputKind::Cif: return "CIF";
     case InputKind::Unknown: break;
   }
   return "unknown";
+}
+
+namespace {
+
+struct KindWord {
+  std::string_view word;
+  InputKind kind;
+};
+constexpr KindWord kKindWords[] = {
+    {"pdb", InputKind::Pdb},       {"alchemy", InputKind::Alchemy}, {"crystal", InputKind::Crystal},
+    {"input", InputKind::Input},   {"output", InputKind::Output},   {"xyz", InputKind::Xyz},
+    {"poscar", InputKind::Poscar}, {"cif", InputKind::Cif},
+};
+
+}  // namespace
+
+std::optional<InputKind> KindByWord(std::string_view word) {
+  for (const KindWord& entry : kKindWords) {
+    if (entry.word == word) return entry.kind;
+  }
+  return std::nullopt;
+}
+
+std::string KindWords() {
+  std::string words;
+  const std::size_t count = std::size(kKindWords);
+  for (std::size_t i = 0; i < count; ++i) {
+    if (i > 0) words += i + 1 == count ? " or " : ", ";
+    words += kKindWords[i].word;
+  }
+  return words;
 }
 
 std::string StatusText(std::int32_t atomCount, SaveType saveType) {
@@ -147,11 +189,14 @@ ConvertOutcome Converter::Run(const std::string& inputPath, TextOutput& output, 
     Conversion conversion(input, output, saveType,
                           FormatSettings{options, decimalSeparator, pdbElementColumns}, progress,
                           typeElements_);
-    if (const ReaderEntry* reader = FindReader(input)) {
+    conversion.readerSettings = readerSettings;
+    if (const ReaderEntry* reader = FindReader(input, from)) {
       outcome.kind = reader->kind;
       outcome.atomCount = reader->convert(conversion);
       outcome.stopReason = std::move(conversion.stopReason);
-      outcome.warnings = conversion.warnings.Texts();
+      outcome.warnings = conversion.Notes();
+      for (std::string& text : conversion.warnings.Texts())
+        outcome.warnings.push_back(std::move(text));
     }
     outcome.statusText = StatusText(outcome.atomCount, saveType);
     progress.Finished(outcome.atomCount, outcome.statusText);
@@ -197,7 +242,8 @@ SinkOutcome Converter::ReadIntoSink(const std::string& inputPath, ConversionOpti
     Conversion conversion(input, sink,
                           FormatSettings{options, decimalSeparator, pdbElementColumns}, progress,
                           typeElements);
-    if (const ReaderEntry* reader = FindReader(input)) {
+    conversion.readerSettings = readerSettings;
+    if (const ReaderEntry* reader = FindReader(input, from)) {
       outcome.kind = reader->kind;
       reader->convert(conversion);
       outcome.stopReason = std::move(conversion.stopReason);
@@ -209,7 +255,7 @@ SinkOutcome Converter::ReadIntoSink(const std::string& inputPath, ConversionOpti
 InputKind Converter::Identify(const std::string& inputPath) {
   TextInput input(inputPath, lineEnds);
   return ClosingAfter(input, nullptr, [&] {
-    const ReaderEntry* reader = FindReader(input);
+    const ReaderEntry* reader = FindReader(input, from);
     return reader != nullptr ? reader->kind : InputKind::Unknown;
   });
 }

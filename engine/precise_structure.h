@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -25,6 +26,7 @@ struct PreciseStructure {
   InputKind kind = InputKind::Unknown;
   std::string title;
   double cellA = 0, cellB = 0;         // the unit-cell lengths along x and y; 0 where none is given
+  std::optional<Cell> cell;            // the whole cell, where the file gives more than a and b
   std::int32_t declaredAtomCount = 0;  // the atom count of the header
   ConversionOptions options;           // applied to every atom
   std::vector<double, LargeBlockAllocator<double>> positions;  // 3 per atom
@@ -47,6 +49,7 @@ class PreciseStructureBuilder final : public AtomSink {
               std::string_view Title) override;
   void Atom(std::string_view Symbol, double X, double Y, double Z) override;
   void Trailer(std::int32_t AtomCount, double CellA, double CellB) override;
+  void SetCell(const Cell& cell) override { structure_.cell = cell; }
 
   // What was built so far; the builder is left empty.
   PreciseStructure Take();

@@ -5,12 +5,14 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include "engine/atom_sink.h"
+#include "engine/cell.h"
 #include "engine/conversion_state.h"
 #include "engine/formatters.h"
 #include "engine/large_block_allocator.h"
@@ -37,6 +39,7 @@ struct Structure {
   InputKind kind = InputKind::Unknown;
   std::string title;
   double cellA = 0, cellB = 0;         // the unit-cell lengths along x and y; 0 where none is given
+  std::optional<Cell> cell;            // the whole cell, where the file gives more than a and b
   std::int32_t declaredAtomCount = 0;  // the atom count of the header
   ConversionOptions options;           // applied to every atom
   std::vector<StructureAtom, LargeBlockAllocator<StructureAtom>> atoms;
@@ -63,6 +66,7 @@ class StructureBuilder final : public AtomSink {
   // around this call, keeps its own registers and code.
   void Atom(std::string_view Symbol, double X, double Y, double Z) override;
   void Trailer(std::int32_t AtomCount, double CellA, double CellB) override;
+  void SetCell(const Cell& cell) override { structure_.cell = cell; }
 
   // What was built so far; the builder is left empty.
   Structure Take();

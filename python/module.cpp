@@ -120,20 +120,10 @@ py::object ErrorClass(const char* name) { return py::module_::import(kModuleName
   RaiseNamed(exception);
 }
 
-// The kind a `kind=` word names: "pdb", "alchemy", "crystal", "input", "output", or
-// the kind's own name ("TORIX crystal").
-std::string KindNamed(const std::string& word) {
-  static constexpr std::pair<std::string_view, InputKind> kWords[] = {
-      {"pdb", InputKind::Pdb},
-      {"alchemy", InputKind::Alchemy},
-      {"crystal", InputKind::Crystal},
-      {"input", InputKind::Input},
-      {"output", InputKind::Output}};
-  for (const auto& [name, kind] : kWords) {
-    if (word == name || word == KindName(kind)) return std::string(KindName(kind));
-  }
-  throw py::value_error("kind must be 'pdb', 'alchemy', 'crystal', 'input' or 'output', not '" +
-                        word + "'");
+// The kind a `kind=` word names, as the command line's --from takes it.
+InputKind KindNamed(const std::string& word) {
+  if (const auto kind = KindByWord(word)) return *kind;
+  throw py::value_error("kind must be one of " + KindWords() + ", not '" + word + "'");
 }
 
 PyStructure Read(const py::object& pathObject, const std::optional<std::string>& kind, bool mirrorZ,
@@ -141,13 +131,14 @@ PyStructure Read(const py::object& pathObject, const std::optional<std::string>&
                  const std::string& decimalSeparator) {
   const std::string path = PathOf(pathObject);
   const Settings settings = SettingsOf(mirrorZ, transposeXY, lineEnds, decimalSeparator, false);
-  const std::string wanted = kind ? KindNamed(*kind) : std::string();
+  const InputKind from = kind ? KindNamed(*kind) : InputKind::Unknown;
   std::optional<PreciseStructureBuilder> builder;
   SinkOutcome outcome;
   try {
     outcome = RunReleased([&](const std::atomic<bool>& stop) {
       Converter converter;
       settings.Apply(converter);
+      converter.from = from;
       SilentProgress progress;
       return converter.ReadInto(
           path, settings.options, progress,
@@ -162,11 +153,6 @@ PyStructure Read(const py::object& pathObject, const std::optional<std::string>&
   if (!outcome.ran) RaiseNoFile(path);
   if (outcome.kind == InputKind::Unknown) {
     RaiseNotRecognised(NotRecognisedText(Quoted(path)), path);
-  }
-  if (!wanted.empty() && KindName(outcome.kind) != wanted) {
-    RaiseNotRecognised(Quoted(path) + " is a " + std::string(KindName(outcome.kind)) +
-                           " file, not a " + wanted + " file",
-                       path);
   }
   PreciseStructure read = builder->Take();
   read.kind = outcome.kind;
@@ -313,7 +299,7 @@ PYBIND11_MODULE(_torixcraft, m) {
   m.attr("NotRecognisedError") = py::reinterpret_steal<py::object>(PyErr_NewExceptionWithDoc(
       "torixcraft.NotRecognisedError",
       "The file is not a PDB, Alchemy, TORIX crystal, TORIX input or TORIX output file "
-      "(or not the kind= asked for). .path names it.",
+      ".path names it.",
       base.ptr(), nullptr));
   m.attr("BadLineError") = py::reinterpret_steal<py::object>(PyErr_NewExceptionWithDoc(
       "torixcraft.BadLineError",
@@ -354,8 +340,9 @@ PYBIND11_MODULE(_torixcraft, m) {
 The kind is recognised from the content, by exactly the probes and readers of a
 conversion: PDB, Alchemy, TORIX crystal, TORIX input or TORIX output.
 
-kind: None (any kind), or 'pdb', 'alchemy', 'crystal', 'input', 'output': the file
-    must be of that kind, else NotRecognisedError.
+kind: None (recognise the kind by the content), or a kind word as --from takes it
+    ('pdb', 'alchemy', 'crystal', 'input', 'output', ...): read the file as that kind
+    without asking the probes.
 mirror_z, transpose_xy: negate z; exchange x and y (as --mirror-z, --transpose-xy).
 line_ends: 'auto' (the file's first line end decides), 'cr' (only CR ends a line) or
     'any' (CR, CR LF and a lone LF), as --line-ends.

@@ -80,6 +80,10 @@ PyStructure PyStructure::FromEngine(PreciseStructure&& read) {
   s.cellB = read.cellB;
   s.cellC = cell.c;
   s.hasCell = cell.present;
+  if (read.cell) {  // the file gives the whole cell: kept as given
+    s.wholeCell = read.cell;
+    s.hasCell = true;
+  }
   s.complete = read.complete && read.stopReason.empty();
   s.stopReason = std::move(read.stopReason);
   s.heldBytes =
@@ -213,17 +217,24 @@ None, a pair (a, b), or a 3x3 cell whose a lies along x and b along y.
             if (!s.hasCell) return py::none();
             py::array_t<double> cell({3, 3});
             double* at = cell.mutable_data();
+            if (s.wholeCell) {
+              for (int i = 0; i < 3; ++i)
+                for (int j = 0; j < 3; ++j) at[3 * i + j] = s.wholeCell->vectors[i][j];
+              return cell;
+            }
             for (int i = 0; i < 9; ++i) at[i] = 0;
             at[0] = s.cellA;
             at[4] = s.cellB;
             at[8] = s.cellC;
             return cell;
           },
-          "None without a cell (Alchemy, PDB without CRYST1), else the 3x3 array "
-          "[[a, 0, 0], [0, b, 0], [0, 0, c]] with c the extent of the atoms in z plus 10 A.")
+          "None without a cell (Alchemy, PDB without CRYST1); the three cell vectors as rows "
+          "where the file gives them; else [[a, 0, 0], [0, b, 0], [0, 0, c]] with c the "
+          "extent of the atoms in z plus 10 A.")
       .def_property_readonly(
           "pbc", [](const PyStructure& s) { return py::make_tuple(s.hasCell, s.hasCell, false); },
-          "(True, True, False) where the file gives a cell, else (False, False, False).")
+          "Which cell vectors repeat: (True, True, False) for a cell of a and b, as the file "
+          "says for a whole cell, (False, False, False) without a cell.")
       .def_property_readonly(
           "complete", [](const PyStructure& s) { return s.complete; },
           "False for the atoms a BadLineError carries: those read before the bad line.")

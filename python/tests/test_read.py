@@ -82,13 +82,15 @@ def test_paths_may_be_pathlike_or_bytes():
     assert tc.identify(example("model.in").encode()) == "TORIX input"
 
 
-def test_kind_asks_for_one_kind():
+def test_kind_reads_the_file_as_that_kind():
     assert tc.read(example("model.in"), kind="input").kind == "TORIX input"
-    assert tc.read(example("model.in"), kind="TORIX input").kind == "TORIX input"
-    with pytest.raises(tc.NotRecognisedError, match="is a TORIX input file, not a TORIX crystal"):
+    assert tc.read(example("rocksalt.crs"), kind="crystal").kind == "TORIX crystal"
+    # Read as a crystal, a TORIX input file stops where the crystal layout wants more.
+    with pytest.raises(tc.BadLineError) as caught:
         tc.read(example("model.in"), kind="crystal")
-    with pytest.raises(ValueError, match="kind must be"):
-        tc.read(example("model.in"), kind="xyz")
+    assert caught.value.structure.kind == "TORIX crystal"
+    with pytest.raises(ValueError, match="kind must be one of pdb, alchemy, .*, not 'gro'"):
+        tc.read(example("model.in"), kind="gro")
 
 
 @pytest.mark.parametrize("keywords,message", [
