@@ -10,11 +10,8 @@
 #include <string_view>
 #include <vector>
 
-<<<<<<< HEAD
 #include "engine/atom_sink.h"
-=======
 #include "engine/cell.h"
->>>>>>> main
 #include "engine/conversion_state.h"
 #include "engine/field_warnings.h"
 #include "engine/formatters.h"
