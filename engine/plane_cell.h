@@ -9,6 +9,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "engine/cell.h"
+
 namespace torix {
 
 // Room added above and below nothing: the height c of the cell is the extent of the
@@ -31,13 +33,9 @@ class CellNotWritable : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// "the cell's gamma of 120 degrees cannot be written: a TORIX crystal holds a
-// rectangular a x b cell"
-std::string NonRectangularCellMessage(double gammaDegrees);
-
 // The lengths a and b of the cell whose edge vectors are the rows of `rows`, when a
-// lies along +x and b along +y; raises CellNotWritable otherwise. All zero rows stand
-// for no cell and give a and b of 0.
+// lies along x and b along y; raises CellNotWritable otherwise, with the command line's
+// text (RectangularCellProblem). All zero rows stand for no cell and give a and b of 0.
 struct PlaneLengths {
   double a = 0, b = 0;
 };

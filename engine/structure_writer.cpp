@@ -53,8 +53,9 @@ WrittenStructure WriteStructure(const std::string& path, SaveType saveType,
                          atom + 1, 0);
   }
   conversion.WriteTrailer(atomCount, structure.cellA, structure.cellB);
+  conversion.Finish();
   output.Close();
-  return {atomCount, StatusText(atomCount, saveType), conversion.warnings.Texts()};
+  return {atomCount, StatusText(atomCount, saveType), conversion.Warnings()};
 }
 
 }  // namespace torix

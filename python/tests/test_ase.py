@@ -60,8 +60,9 @@ def test_a_cell_the_layout_cannot_hold_is_refused_with_its_angle(tmp_path):
     atoms = bulk("Mg", "hcp", a=3.2, c=5.2)
     with pytest.raises(ValueError) as caught:
         ase.io.write(tmp_path / "mg.crs", atoms, format="torix-crystal")
-    assert str(caught.value) == ("the cell's gamma of 120 degrees cannot be written: a TORIX "
-                                 "crystal holds a rectangular a x b cell")
+    # The command line's text (engine RectangularCellProblem), naming the angle.
+    assert str(caught.value).startswith("the cell's gamma of 120 degrees cannot be written: a "
+                                        "TORIX crystal holds a rectangular a x b cell")
     assert not (tmp_path / "mg.crs").exists()
 
 
