@@ -22,6 +22,7 @@ struct PyStructure {
   double cellA = 0, cellB = 0;
   double cellC = 0;                          // the height of the cell (0: no cell)
   bool hasCell = false;                      // a and b were given
+  std::optional<Cell> wholeCell;             // the file gave the whole cell
   bool complete = true;                      // the reader passed on its trailer
   std::string stopReason;                    // empty when complete
   pybind11::array positions;                 // float64 (N, 3), read-only

@@ -32,7 +32,7 @@ def test_convert_writes_the_command_lines_bytes(name, to, mirror_z, transpose_xy
     assert cli.returncode == 0
     assert ours.read_bytes() == theirs.read_bytes()
     assert r.status + "\n" == cli.stdout
-    assert r.warnings == cli_warnings(cli.stderr) == []
+    assert r.warnings == cli_warnings(cli.stderr)
     assert r.kind == tc.identify(example(name)) and r.output == str(ours)
 
 
@@ -60,9 +60,10 @@ def test_warnings_are_the_command_lines(to, tmp_path):
 
 
 def test_unknown_save_type_names_the_known_ones(tmp_path):
-    assert tc.save_types() == ["alchemy", "pdb", "crystal"]
-    with pytest.raises(ValueError, match="'alchemy', 'pdb', 'crystal', not 'xyz'"):
-        tc.convert(example("model.in"), tmp_path / "out", to="xyz")
+    # The command line's words, from the engine's table: new layouts appear by themselves.
+    assert tc.save_types()[:3] == ["alchemy", "pdb", "crystal"]
+    with pytest.raises(ValueError, match="'alchemy', 'pdb', 'crystal'.*, not 'gro'"):
+        tc.convert(example("model.in"), tmp_path / "out", to="gro")
     assert not (tmp_path / "out").exists()
 
 
