@@ -364,7 +364,7 @@ Raises OSError (FileNotFoundError when no file is there).)doc");
         py::arg("decimal_separator") = ".",
         R"doc(Convert a file as torixcraft-convert does, to the same bytes.
 
-to: a save type's command-line word ('alchemy', 'pdb', 'crystal'); see save_types().
+to: a save type's command-line word ('alchemy', 'pdb', 'crystal', ...); see save_types().
 pdb_elements: PDB atom lines carry the element in columns 77-78 (--pdb-elements).
 The other options are those of read().
 
@@ -387,5 +387,6 @@ Returns a ConvertResult. Raises ValueError for values no layout holds, OSError.)
         for (const SaveTypeRow& row : SaveTypes()) words.append(py::str(std::string(row.word)));
         return words;
       },
-      "The words convert() and write() take for to=: ['alchemy', 'pdb', 'crystal'].");
+      "The words convert() and write() take for to=, as -t takes them: ['alchemy', 'pdb', "
+      "'crystal', ...].");
 }
