@@ -264,7 +264,8 @@ def check_python(args):
         run(["dpkg", "-x", deb, root], check=True)
         installed = os.path.join(root, PYTHON_DIR)
         env = dict(os.environ, PYTHONPATH=installed, PYTHONDONTWRITEBYTECODE="1")
-        result = run(["/usr/bin/python3", "-c", PYTHON_CHECK, installed, args.examples,
+        result = run(["/usr/bin/python3", "-c", PYTHON_CHECK, installed,
+                      os.path.abspath(args.examples),
                       os.path.join(scratch, "model.crs")], env=env, cwd=scratch)
         print(result.stdout.strip())
         if result.returncode != 0:
