@@ -20,6 +20,7 @@
 #include "cli/terminal_progress.h"
 #include "engine/driver.h"
 #include "engine/errors.h"
+#include "engine/outcome_texts.h"
 #include "engine/text_input.h"
 
 namespace {
@@ -90,8 +91,7 @@ int Convert(const Options& options, const FileJob& job, Converter& converter) {
                                    : input + " is not an existing file");
       break;
     case FileResult::NotRecognised:
-      Error(input + " is not a PDB, Alchemy, TORIX crystal, TORIX input or TORIX output file; " +
-            output + " was left empty");
+      Error(NotRecognisedText(input) + "; " + output + " was left empty");
       NoteCrRuleOnLfOnlyFile(report.crRuleOnLfOnlyFile, options);
       break;
     case FileResult::Stopped:
@@ -100,8 +100,7 @@ int Convert(const Options& options, const FileJob& job, Converter& converter) {
       if (!options.quiet || stopped) PrintLine(statusStream, report.statusText);
       for (const std::string& warning : report.warnings) Error("warning: " + warning);
       if (stopped) {
-        Error("conversion stopped: " + report.stopReason + "; " + output +
-              " keeps the lines written before it");
+        Error(StoppedText(report.stopReason, output));
       }
       NoteCrRuleOnLfOnlyFile(report.crRuleOnLfOnlyFile, options);
       break;

@@ -42,7 +42,7 @@ Conversion::Conversion(TextInput& input, TextOutput& output, SaveType saveType,
       sideEnd_(writer_ != nullptr),
       atomWriter_(RowOf(saveType).atom) {}
 
-Conversion::Conversion(TextInput& input, StructureBuilder& structure, FormatSettings format,
+Conversion::Conversion(TextInput& input, AtomSink& structure, FormatSettings format,
                        ConversionProgress& progress, TypeElementTable& typeElements)
     : input(input),
       saveType(SaveType::Pdb),

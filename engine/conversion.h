@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/atom_sink.h"
 #include "engine/cell.h"
 #include "engine/conversion_state.h"
 #include "engine/field_warnings.h"
@@ -34,7 +35,7 @@ class Conversion {
   // Keeps what the reader passes on in `structure`, which applies the options of
   // `format` as the atom lines would. Nothing is formatted: `saveType` goes unused and
   // there is nothing to warn about.
-  Conversion(TextInput& input, StructureBuilder& structure, FormatSettings format,
+  Conversion(TextInput& input, AtomSink& structure, FormatSettings format,
              ConversionProgress& progress, TypeElementTable& typeElements);
   ~Conversion();
 
@@ -149,7 +150,7 @@ class Conversion {
 
   // The ends of the seam; exactly one is set.
   TextOutput* const output_ = nullptr;
-  StructureBuilder* const structure_ = nullptr;
+  AtomSink* const structure_ = nullptr;
   std::unique_ptr<LayoutWriter> writer_;
   bool sideEnd_ = false;             // structure_ or writer_: not the text path
   AtomWriter atomWriter_ = nullptr;  // the layout's, looked up once

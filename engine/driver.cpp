@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <exception>
+#include <optional>
 
 #include "engine/conversion.h"
 
@@ -215,23 +216,44 @@ ConvertOutcome Converter::Run(const std::string& inputPath, TextOutput& output, 
 StructureOutcome Converter::ReadStructure(const std::string& inputPath, ConversionOptions options,
                                           ConversionProgress& progress,
                                           const std::atomic<bool>* stop) const {
+  StructureOutcome outcome;
+  std::optional<StructureBuilder> builder;
+  SinkOutcome read = ReadInto(
+      inputPath, options, progress,
+      [&](std::uint64_t inputBytes) -> AtomSink& { return builder.emplace(options, inputBytes); },
+      stop);
+  outcome.ran = read.ran;
+  outcome.kind = read.kind;
+  if (read.kind != InputKind::Unknown) {
+    outcome.structure = builder->Take();
+    outcome.structure.kind = read.kind;
+    outcome.structure.stopReason = std::move(read.stopReason);
+  }
+  return outcome;
+}
+
+bool Converter::InputSize(const std::string& inputPath, std::uint64_t& bytes) {
   struct stat st {};
-  if (!IsExistingFile(inputPath) || ::stat(inputPath.c_str(), &st) != 0) return {};
+  if (!IsExistingFile(inputPath) || ::stat(inputPath.c_str(), &st) != 0) return false;
+  bytes = static_cast<std::uint64_t>(st.st_size);
+  return true;
+}
+
+SinkOutcome Converter::ReadIntoSink(const std::string& inputPath, ConversionOptions options,
+                                    ConversionProgress& progress, AtomSink& sink,
+                                    const std::atomic<bool>* stop) const {
   TextInput input(inputPath, lineEnds);
   input.StopWhen(stop);
   return ClosingAfter(input, nullptr, [&] {
-    StructureOutcome outcome;
+    SinkOutcome outcome;
     outcome.ran = true;
-    StructureBuilder builder(options, static_cast<std::uint64_t>(st.st_size));
     TypeElementTable typeElements;
-    Conversion conversion(input, builder, Settings(options), progress, typeElements);
+    Conversion conversion(input, sink, Settings(options), progress, typeElements);
     conversion.readerSettings = readerSettings;
     if (const ReaderEntry* reader = FindReader(input, from)) {
       outcome.kind = reader->kind;
       reader->convert(conversion);
-      outcome.structure = builder.Take();
-      outcome.structure.kind = reader->kind;
-      outcome.structure.stopReason = std::move(conversion.stopReason);
+      outcome.stopReason = std::move(conversion.stopReason);
     }
     return outcome;
   });

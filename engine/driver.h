@@ -38,6 +38,14 @@ struct StructureOutcome {
   Structure structure;
 };
 
+// What ReadInto reports: whether the input was read, the kind recognised, and why
+// the reader stopped (empty when it completed).
+struct SinkOutcome {
+  bool ran = false;  // false: the input is no existing file
+  InputKind kind = InputKind::Unknown;
+  std::string stopReason;
+};
+
 class Converter {
  public:
   // The decimal separator of every real read or written.
@@ -92,6 +100,18 @@ class Converter {
                                  ConversionProgress& progress,
                                  const std::atomic<bool>* stop = nullptr) const;
 
+  // ReadStructure into any in-memory sink: the same probes, readers, settings, stop
+  // flag and errors. `sinkFor` is called once the input is known to exist, with its
+  // size in bytes, and returns the sink the reader fills.
+  template <typename SinkFor>
+  SinkOutcome ReadInto(const std::string& inputPath, ConversionOptions options,
+                       ConversionProgress& progress, SinkFor&& sinkFor,
+                       const std::atomic<bool>* stop = nullptr) const {
+    std::uint64_t inputBytes = 0;
+    if (!InputSize(inputPath, inputBytes)) return {};
+    return ReadIntoSink(inputPath, options, progress, sinkFor(inputBytes), stop);
+  }
+
   TypeElementTable& TypeElements() { return typeElements_; }
 
  private:
@@ -100,6 +120,11 @@ class Converter {
                      ConversionOptions options, ConversionProgress& progress);
 
   FormatSettings Settings(ConversionOptions options) const;
+  // False when the path names no existing file; else its size in `bytes`.
+  static bool InputSize(const std::string& inputPath, std::uint64_t& bytes);
+  SinkOutcome ReadIntoSink(const std::string& inputPath, ConversionOptions options,
+                           ConversionProgress& progress, AtomSink& sink,
+                           const std::atomic<bool>* stop) const;
 
   TypeElementTable typeElements_;  // lives as long as the converter, never cleared
 };

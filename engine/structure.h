@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/atom_sink.h"
 #include "engine/cell.h"
 #include "engine/conversion_state.h"
 #include "engine/formatters.h"
@@ -52,7 +53,7 @@ struct Structure {
 
 // The in-memory end of what readers pass on: header, atoms and trailer, as the text
 // layouts receive them. It applies the options exactly as the atom-line formatter does.
-class StructureBuilder {
+class StructureBuilder final : public AtomSink {
  public:
   // `inputBytes` bounds the memory reserved from a header's atom count: every atom
   // takes a line of the input, so a header that claims more atoms than the file can
@@ -60,12 +61,12 @@ class StructureBuilder {
   StructureBuilder(ConversionOptions options, std::uint64_t inputBytes);
 
   void Header(std::int32_t AtomCount, std::int32_t TypeCount, double CellA, double CellB,
-              std::string_view Title);
+              std::string_view Title) override;
   // Out of line, so that the text path of a reader's atom loop, which branches
   // around this call, keeps its own registers and code.
-  void Atom(std::string_view Symbol, double X, double Y, double Z);
-  void Trailer(std::int32_t AtomCount, double CellA, double CellB);
-  void SetCell(const Cell& cell) { structure_.cell = cell; }
+  void Atom(std::string_view Symbol, double X, double Y, double Z) override;
+  void Trailer(std::int32_t AtomCount, double CellA, double CellB) override;
+  void SetCell(const Cell& cell) override { structure_.cell = cell; }
 
   // What was built so far; the builder is left empty.
   Structure Take();

@@ -4,9 +4,10 @@
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
-# Packages to build and run; test.sh adds those its tests use.
+# Packages to build and run (the Python module: pybind11, the headers of /usr/bin/python3
+# and NumPy); test.sh adds those its tests use.
 TORIXCRAFT_PACKAGES=(cmake g++ make libgtest-dev googletest qt6-base-dev qt6-svg-dev libgl-dev
-  ${TORIXCRAFT_EXTRA_PACKAGES:-})
+  pybind11-dev python3-dev python3-numpy ${TORIXCRAFT_EXTRA_PACKAGES:-})
 
 build_torixcraft() {
   cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null

@@ -9,6 +9,8 @@
   metadata   appstreamcli validate accepts the metainfo, desktop-file-validate the
              desktop entry, man renders both manual pages without a warning
   manpage    the manual page documents every option that --help lists
+  python     the Python module unpacked from the package: /usr/bin/python3 imports it
+             from dist-packages, reads an example, and ASE reads a crystal through it
 
 Exits 77 (skipped) when a tool it needs is not installed.
 """
@@ -222,10 +224,58 @@ def check_manpage(args):
     print("the manual page documents all %d options of --help" % len(listed))
 
 
+PYTHON_DIR = "usr/lib/python3/dist-packages"
+PYTHON_CHECK = """
+import sys, torixcraft as tc
+assert tc.__file__.startswith(sys.argv[1]), tc.__file__
+s = tc.read(sys.argv[2] + "/run.out")
+assert (s.kind, len(s), s.positions.shape) == ("TORIX output", 8, (8, 3)), s
+assert tc.convert(sys.argv[2] + "/model.in", sys.argv[3], to="crystal").atoms == 6
+try:
+    import ase.io, torixcraft.ase
+except ImportError:
+    print("ASE is not installed: only the module was checked")
+else:
+    atoms = ase.io.read(sys.argv[2] + "/rocksalt.crs")
+    assert len(atoms) == 8 and list(atoms.cell.lengths()[:2]) == [5.64, 5.64], atoms
+print("imported from", tc.__file__)
+"""
+
+
+def check_python(args):
+    need("dpkg-deb", "/usr/bin/python3")
+    deb = package_path(args)
+    listing = run(["dpkg-deb", "-c", deb], check=True).stdout
+    files = {line.split()[-1].lstrip("./") for line in listing.splitlines()}
+    wanted = ["torixcraft/__init__.py", "torixcraft/__init__.pyi", "torixcraft/ase.py",
+              "torixcraft/ase.pyi", "torixcraft/py.typed",
+              "torixcraft-%s.dist-info/entry_points.txt" % args.version]
+    missing = [name for name in wanted if PYTHON_DIR + "/" + name not in files]
+    modules = [name for name in files
+               if re.match(PYTHON_DIR + r"/torixcraft/_torixcraft\.cpython-.*\.so$", name)]
+    if missing or len(modules) != 1:
+        raise Failure("the module is not all in %s: missing %s, compiled %s"
+                      % (PYTHON_DIR, missing, modules))
+    depends = run(["dpkg-deb", "-f", deb, "Depends"], check=True).stdout
+    if "python3-numpy" not in depends or "python3 (" not in depends:
+        raise Failure("the module's interpreter and NumPy are not in Depends: " + depends)
+    with tempfile.TemporaryDirectory() as scratch:
+        root = os.path.join(scratch, "root")
+        run(["dpkg", "-x", deb, root], check=True)
+        installed = os.path.join(root, PYTHON_DIR)
+        env = dict(os.environ, PYTHONPATH=installed, PYTHONDONTWRITEBYTECODE="1")
+        result = run(["/usr/bin/python3", "-c", PYTHON_CHECK, installed,
+                      os.path.abspath(args.examples),
+                      os.path.join(scratch, "model.crs")], env=env, cwd=scratch)
+        print(result.stdout.strip())
+        if result.returncode != 0:
+            raise Failure("the packaged module:\n" + result.stdout + result.stderr)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("check", choices=["build", "contents", "install", "lintian", "metadata",
-                                          "manpage"])
+                                          "manpage", "python"])
     parser.add_argument("--build", help="the CMake build folder")
     parser.add_argument("--work", help="where the package is made")
     parser.add_argument("--version")

@@ -350,7 +350,8 @@ TEST_F(Preview, ReopensWhereAndAtTheSizeItWasLeft) {
   TPreviewWindow* preview = OpenPreview();
   ASSERT_NE(preview, nullptr);
   const QPoint place(430, 210);
-  const QSize size(333, 222);
+  // A size of the user's own, above the least its buttons need.
+  const QSize size(preview->minimumSizeHint().width() + 17, 222);
   preview->move(place);
   preview->resize(size);
   QCoreApplication::processEvents();

@@ -1,0 +1,56 @@
+// The Python Structure: what tc.read returns and tc.write takes. The positions stay
+// in the engine's one block of doubles, handed to NumPy without a copy (a capsule owns
+// the block); each atom's symbol is an index into the distinct symbol texts, and the
+// per-atom list of symbols is built only when asked for.
+#pragma once
+
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/precise_structure.h"
+
+namespace torix::python {
+
+struct PyStructure {
+  std::string kind;   // "TORIX output", ...; empty for a structure built in Python
+  std::string title;  // bytes as read
+  double cellA = 0, cellB = 0;
+  double cellC = 0;                          // the height of the cell (0: no cell)
+  bool hasCell = false;                      // a and b were given
+  std::optional<Cell> wholeCell;             // the file gave the whole cell
+  bool complete = true;                      // the reader passed on its trailer
+  std::string stopReason;                    // empty when complete
+  pybind11::array positions;                 // float64 (N, 3), read-only
+  pybind11::array symbolIndices;             // uint32 (N,), read-only
+  std::vector<std::string> distinctSymbols;  // bytes as read
+  std::size_t heldBytes = 0;                 // what the arrays and symbols take
+
+  static PyStructure FromEngine(PreciseStructure&& read);
+  // From values given in Python: per-atom symbols, an (N, 3) array of positions and
+  // the plane cell lengths.
+  static PyStructure FromValues(
+      const std::vector<std::string>& symbols,
+      pybind11::array_t<double, pybind11::array::c_style | pybind11::array::forcecast> positions,
+      double cellA, double cellB, bool hasCell, std::string title);
+
+  std::size_t Size() const { return static_cast<std::size_t>(symbolIndices.shape(0)); }
+  const double* Positions() const { return static_cast<const double*>(positions.data()); }
+  const std::uint32_t* Indices() const {
+    return static_cast<const std::uint32_t*>(symbolIndices.data());
+  }
+};
+
+// Text from a file as a Python str: UTF-8 where the bytes are UTF-8, else each odd
+// byte kept as a surrogate (the bytes come back unchanged on the way out).
+pybind11::str TextOf(const std::string& bytes);
+// The way back: a str encoded as UTF-8, surrogates turned back into their bytes.
+std::string BytesOf(const pybind11::handle& text);
+
+void DefineStructure(pybind11::module_& module);
+
+}  // namespace torix::python

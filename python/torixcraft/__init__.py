@@ -1,0 +1,42 @@
+"""Read, identify, convert and write TORIX, PDB and Alchemy atomic-structure files.
+
+The compiled TORIXcraft engine, by exactly the rules of torixcraft-convert:
+
+    import torixcraft as tc
+    s = tc.read("run.out")          # kind by content
+    s.kind, s.title, len(s)         # "TORIX output", the title, the atom count
+    s.positions                     # float64 (N, 3), read-only, not copied
+    s.symbols, s.cell, s.pbc
+    tc.identify("model.in")         # "TORIX input", or None
+    r = tc.convert("model.in", "model.pdb", to="pdb")
+    r.status, r.warnings
+
+torixcraft.ase turns structures into ase.Atoms and back, and registers the ASE
+formats torix-input, torix-output and torix-crystal.
+"""
+from ._torixcraft import (  # noqa: F401
+    BadLineError,
+    ConvertResult,
+    Error,
+    NotRecognisedError,
+    Structure,
+    __version__,
+    convert,
+    identify,
+    read,
+    save_types,
+    write,
+)
+
+__all__ = [
+    "BadLineError",
+    "ConvertResult",
+    "Error",
+    "NotRecognisedError",
+    "Structure",
+    "convert",
+    "identify",
+    "read",
+    "save_types",
+    "write",
+]

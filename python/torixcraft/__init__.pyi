@@ -1,0 +1,100 @@
+import os
+from typing import Literal, Optional, Sequence, Union
+
+import numpy as np
+import numpy.typing as npt
+
+__version__: str
+
+_Path = Union[str, bytes, os.PathLike[str], os.PathLike[bytes]]
+_LineEnds = Literal["auto", "cr", "any"]
+
+class Error(ValueError): ...
+
+class NotRecognisedError(Error):
+    path: str
+
+class BadLineError(Error):
+    reason: str
+    path: str
+    line: Optional[int]
+    columns: Optional[tuple[int, Optional[int]]]
+    atoms_read: Optional[int]
+    structure: Optional[Structure]
+
+class Structure:
+    def __init__(
+        self,
+        symbols: Sequence[str],
+        positions: npt.ArrayLike,
+        cell: Optional[npt.ArrayLike] = None,
+        title: str = "",
+    ) -> None: ...
+    @property
+    def kind(self) -> Optional[str]: ...
+    @property
+    def title(self) -> str: ...
+    @property
+    def positions(self) -> npt.NDArray[np.float64]: ...
+    @property
+    def symbols(self) -> list[str]: ...
+    @property
+    def distinct_symbols(self) -> tuple[str, ...]: ...
+    @property
+    def symbol_indices(self) -> npt.NDArray[np.uint32]: ...
+    @property
+    def numbers(self) -> npt.NDArray[np.int32]: ...
+    @property
+    def cell(self) -> Optional[npt.NDArray[np.float64]]: ...
+    @property
+    def pbc(self) -> tuple[bool, bool, bool]: ...
+    @property
+    def complete(self) -> bool: ...
+    @property
+    def stop_reason(self) -> Optional[str]: ...
+    @property
+    def nbytes(self) -> int: ...
+    def __len__(self) -> int: ...
+
+class ConvertResult:
+    @property
+    def atoms(self) -> int: ...
+    @property
+    def status(self) -> str: ...
+    @property
+    def warnings(self) -> list[str]: ...
+    @property
+    def kind(self) -> Optional[str]: ...
+    @property
+    def output(self) -> str: ...
+
+def read(
+    path: _Path,
+    *,
+    kind: Optional[str] = None,
+    mirror_z: bool = False,
+    transpose_xy: bool = False,
+    line_ends: _LineEnds = "auto",
+    decimal_separator: str = ".",
+) -> Structure: ...
+def identify(path: _Path, *, line_ends: _LineEnds = "auto") -> Optional[str]: ...
+def convert(
+    input: _Path,
+    output: _Path,
+    *,
+    to: str = "pdb",
+    mirror_z: bool = False,
+    transpose_xy: bool = False,
+    pdb_elements: bool = False,
+    line_ends: _LineEnds = "auto",
+    decimal_separator: str = ".",
+) -> ConvertResult: ...
+def write(
+    path: _Path,
+    structure: Structure,
+    *,
+    to: str = "crystal",
+    decimal_separator: str = ".",
+    pdb_elements: bool = False,
+) -> ConvertResult: ...
+def save_types() -> list[str]: ...

@@ -1,0 +1,224 @@
+// The double-precision read behind the Python module, the plane cell, where a reader
+// stopped, and the writer of held structures.
+#include "engine/precise_structure.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "engine/cancellable_progress.h"
+#include "engine/driver.h"
+#include "engine/errors.h"
+#include "engine/plane_cell.h"
+#include "engine/rectangular_cell.h"
+#include "engine/stop_place.h"
+#include "engine/structure_writer.h"
+#include "tests/test_support.h"
+
+namespace torix {
+namespace {
+
+struct PreciseRead {
+  SinkOutcome outcome;
+  PreciseStructure structure;
+};
+
+PreciseRead ReadPrecise(const std::string& path, ConversionOptions options = {}) {
+  Converter converter;
+  converter.decimalSeparator = '.';
+  SilentProgress progress;
+  std::optional<PreciseStructureBuilder> builder;
+  PreciseRead read;
+  read.outcome = converter.ReadInto(path, options, progress, [&](std::uint64_t bytes) -> AtomSink& {
+    return builder.emplace(options, bytes);
+  });
+  if (builder) read.structure = builder->Take();
+  return read;
+}
+
+TEST(PreciseRead, KeepsEveryDigitTheFileGives) {
+  test::ScratchDir dir;
+  const std::string path = dir.Write(
+      "digits.in", test::CrLfLines({"     2", "1.234567  -7.65432   0.000001  Si",
+                                    "   1.610     0.000      0.000  O", "  5.000   5.000"}));
+  const PreciseRead read = ReadPrecise(path, {.MirrorZ = true, .TransposeXY = true});
+  EXPECT_EQ(read.outcome.kind, InputKind::Input);
+  EXPECT_TRUE(read.outcome.stopReason.empty());
+  ASSERT_EQ(read.structure.AtomCount(), 2u);
+  // x and y exchanged, z negated, as the atom lines write them.
+  EXPECT_DOUBLE_EQ(read.structure.positions[0], -7.65432);
+  EXPECT_DOUBLE_EQ(read.structure.positions[1], 1.234567);
+  EXPECT_DOUBLE_EQ(read.structure.positions[2], -0.000001);
+  ASSERT_EQ(read.structure.symbols.size(), 2u);
+  EXPECT_EQ(read.structure.symbols[0].text, "Si");
+  EXPECT_EQ(read.structure.symbols[1].element, 8);
+  EXPECT_EQ(read.structure.symbolOfAtom[1], 1u);
+  EXPECT_TRUE(read.structure.complete);
+  EXPECT_EQ(read.structure.cellA, 5.0);
+}
+
+TEST(PreciseRead, MatchesThePreviewsReadOfEveryExample) {
+  for (const char* name : {"silica.pdb", "quartz.alc", "rocksalt.crs", "model.in", "run.out"}) {
+    SCOPED_TRACE(name);
+    const PreciseRead precise = ReadPrecise(test::ExamplePath(name));
+    Converter converter;
+    CancellableProgress progress;
+    const StructureOutcome preview = converter.ReadStructure(test::ExamplePath(name), {}, progress);
+    EXPECT_EQ(precise.outcome.kind, preview.kind);
+    ASSERT_EQ(precise.structure.AtomCount(), preview.structure.atoms.size());
+    for (std::size_t i = 0; i < preview.structure.atoms.size(); ++i) {
+      EXPECT_EQ(static_cast<float>(precise.structure.positions[3 * i]),
+                preview.structure.atoms[i].x);
+      EXPECT_EQ(precise.structure.symbols[precise.structure.symbolOfAtom[i]].text,
+                preview.structure.symbols[preview.structure.atoms[i].symbol].text);
+    }
+    EXPECT_EQ(precise.structure.title, preview.structure.title);
+  }
+}
+
+TEST(PreciseRead, HoldsAtMost28BytesAnAtomOfALargeFile) {
+  test::ScratchDir dir;
+  const std::string path = dir.Write("large.pdb", test::LargePdb(20000));
+  const PreciseRead read = ReadPrecise(path);
+  ASSERT_EQ(read.structure.AtomCount(), 20000u);
+  EXPECT_LE(read.structure.BytesPerAtom(), 28.1);
+}
+
+TEST(PreciseRead, AStopKeepsTheAtomsBeforeIt) {
+  test::ScratchDir dir;
+  const std::string path =
+      dir.Write("bad.in", test::CrLfLines({"     2", "   1.000     0.000      0.000  Si",
+                                           "   x.000     0.000      0.000  O", "  5.000   5.000"}));
+  const PreciseRead read = ReadPrecise(path);
+  EXPECT_EQ(read.outcome.stopReason, "line 3, columns 1-8: '   x.000' is not a number");
+  EXPECT_EQ(read.structure.AtomCount(), 1u);
+  EXPECT_FALSE(read.structure.complete);
+  EXPECT_FALSE(ReadPrecise(dir.Path() / "none").outcome.ran);
+}
+
+TEST(PlaneCell, HeightIsTheExtentInZPlusRoom) {
+  const std::vector<double> positions = {
+      0, 0, -1.5, 1, 1, 2.5, 0, 0, std::nan(""), 0, 0, std::numeric_limits<double>::infinity()};
+  const PlaneCell cell = PlaneCellOf(4, 6, positions);
+  EXPECT_TRUE(cell.present);
+  EXPECT_EQ(cell.a, 4);
+  EXPECT_EQ(cell.b, 6);
+  EXPECT_EQ(cell.c, 4 + kCellRoomInZ);
+  EXPECT_EQ(PlaneCellOf(4, 6, {}).c, kCellRoomInZ);
+  EXPECT_FALSE(PlaneCellOf(0, 0, positions).present);
+  EXPECT_TRUE(PlaneCellOf(0, 3, positions).present);
+}
+
+TEST(PlaneCell, OnlyARectangularCellAlongXAndYCanBeWritten) {
+  struct Case {
+    double rows[3][3];
+    const char* message;  // null: written with a = rows[0][0], b = rows[1][1]
+  };
+  const double s = std::sqrt(3.0) / 2;
+  const Cell hexagonal{{{{5, 0, 0}, {-2.5, 5 * s, 0}, {0, 0, 7}}}, {}};
+  const Cell turned{{{{0, 5, 0}, {-6, 0, 0}, {0, 0, 7}}}, {}};
+  const std::string hexagonalText = RectangularCellProblem(hexagonal);
+  const std::string turnedText = RectangularCellProblem(turned);
+  const Case cases[] = {
+      {{{5, 0, 0}, {0, 6, 0}, {0, 0, 7}}, nullptr},
+      {{{5, 1e-15, 0}, {3e-16, 6, 0}, {0.5, 0, 7}}, nullptr},  // rounding of cellpar; c free
+      {{{0, 0, 0}, {0, 0, 0}, {0, 0, 0}}, nullptr},            // no cell
+      {{{5, 0, 0}, {-2.5, 5 * s, 0}, {0, 0, 7}}, hexagonalText.c_str()},
+      {{{0, 5, 0}, {-6, 0, 0}, {0, 0, 7}}, turnedText.c_str()},
+      {{{0, 0, 0}, {0, 6, 0}, {0, 0, 7}},
+       "the cell's a and b must be finite and not 0 to be written: a TORIX crystal holds a "
+       "rectangular a x b cell"},
+  };
+  // The command line's words, which name the angle.
+  EXPECT_TRUE(hexagonalText.starts_with("the cell's gamma of 120 degrees cannot be written"));
+  EXPECT_FALSE(turnedText.empty());
+  for (const Case& c : cases) {
+    if (c.message == nullptr) {
+      const PlaneLengths lengths = RectangularLengths(c.rows);
+      EXPECT_EQ(lengths.a, c.rows[0][0]);
+      EXPECT_EQ(lengths.b, c.rows[1][1]);
+      continue;
+    }
+    try {
+      RectangularLengths(c.rows);
+      ADD_FAILURE() << "accepted: " << c.message;
+    } catch (const CellNotWritable& e) {
+      EXPECT_EQ(std::string(e.what()), c.message);
+    }
+  }
+}
+
+TEST(StopPlace, ReadsEveryFormOfALinesMessage) {
+  struct Case {
+    const char* reason;
+    std::int64_t line;
+    int first, last;
+  };
+  const Case cases[] = {
+      {"line 12, columns 31-38: 'x.5' is not a number", 12, 31, 38},
+      {"line 7, column 5: 'x' is not an integer", 7, 5, 5},
+      {"line 3, columns 32 to the end: the field is empty; a number was expected", 3, 32, 0},
+      {"line 1: '' is not an integer", 1, 0, 0},
+      {"lines 12-40: the input ends before the atom table", 12, 0, 0},
+      {"the atom count -3 is negative, so the progress maximum was refused", 0, 0, 0},
+      {"I/O error 5 (run.out)", 0, 0, 0},
+      {"", 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reason);
+    const StopPlace place = StopPlaceOf(c.reason);
+    EXPECT_EQ(place.line, c.line);
+    EXPECT_EQ(place.firstColumn, c.first);
+    EXPECT_EQ(place.lastColumn, c.last);
+  }
+}
+
+TEST(StructureWriter, WritesTheBytesOfAConversion) {
+  test::ScratchDir dir;
+  for (const char* name : {"silica.pdb", "rocksalt.crs", "run.out"}) {
+    for (const SaveType type : {SaveType::Pdb, SaveType::Crystal}) {
+      SCOPED_TRACE(std::string(name) + " " + std::string(Extension(type)));
+      PreciseStructure read = ReadPrecise(test::ExamplePath(name)).structure;
+      std::vector<std::string> symbols;
+      for (const StructureSymbol& symbol : read.symbols) symbols.push_back(symbol.text);
+      const std::string written = (dir.Path() / "written").string();
+      const WrittenStructure result = WriteStructure(
+          written, type, FormatSettings{},
+          {read.title, read.cellA, read.cellB, read.positions, symbols, read.symbolOfAtom});
+      Converter converter;
+      converter.decimalSeparator = '.';
+      SilentProgress progress;
+      const std::string converted = (dir.Path() / "converted").string();
+      const ConvertOutcome outcome =
+          converter.ConvertFile(test::ExamplePath(name), converted, type, {}, progress);
+      EXPECT_EQ(test::ReadFile(written), test::ReadFile(converted));
+      EXPECT_EQ(result.statusText, outcome.statusText);
+      EXPECT_EQ(result.warnings, outcome.warnings);
+    }
+  }
+}
+
+TEST(StructureWriter, RefusesValuesThatMakeNoStructureBeforeCreatingTheFile) {
+  test::ScratchDir dir;
+  const std::string path = (dir.Path() / "out.crs").string();
+  const std::vector<std::string> symbols = {"Si"};
+  const std::vector<double> two = {0, 0, 0, 1, 1, 1};
+  const std::vector<std::uint32_t> one = {0}, past = {0, 1};
+  EXPECT_THROW(WriteStructure(path, SaveType::Crystal, {}, {"", 0, 0, two, symbols, one}),
+               std::invalid_argument);
+  EXPECT_THROW(WriteStructure(path, SaveType::Crystal, {}, {"", 0, 0, two, symbols, past}),
+               std::invalid_argument);
+  EXPECT_THROW(
+      WriteStructure(path, SaveType::Pdb, {}, {"a\rb", 0, 0, {two.data(), 3}, symbols, one}),
+      std::invalid_argument);
+  EXPECT_FALSE(std::filesystem::exists(path));
+  EXPECT_THROW(WriteStructure((dir.Path() / "no" / "x").string(), SaveType::Crystal, {},
+                              {"", 0, 0, {two.data(), 3}, symbols, one}),
+               IoError);
+}
+
+}  // namespace
+}  // namespace torix
