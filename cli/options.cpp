@@ -30,6 +30,8 @@ const char* const kUsage =
     "                               missing)\n"
     "  -j, --jobs N                 with -o, run N conversions at once (default: one\n"
     "                               per processor)\n"
+    "      --compress gz|xz|zst     with -o, write every output compressed, its name\n"
+    "                               ending in .gz, .xz or .zst\n"
     "      --identify INPUT         print the kind of INPUT and exit (3 if unknown)\n"
     "  -q, --quiet                  print nothing on success (with -o: only failures,\n"
     "                               warnings and the summary)\n"
@@ -40,7 +42,12 @@ const char* const kUsage =
     "3 input not recognised (the output is left empty); 4 conversion stopped at a bad\n"
     "line (the output keeps what was written). Warnings (numbers wider than their\n"
     "columns, more atoms than the layout takes) go to stderr and leave the status 0.\n"
-    "With -o: 0 when every INPUT converted, else the highest status any INPUT gave.\n";
+    "With -o: 0 when every INPUT converted, else the highest status any INPUT gave.\n"
+    "\n"
+    "An INPUT that is not a regular file (a pipe, FIFO, /dev/stdin, <(...)) is read\n"
+    "once into an unnamed temporary file in $TMPDIR (or /tmp) first. A gzip, xz or\n"
+    "zstd INPUT, told by its first bytes, is read decompressed; an OUTPUT ending in\n"
+    ".gz, .xz or .zst is written compressed.\n";
 
 namespace {
 
@@ -132,6 +139,17 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
         return std::nullopt;
       }
       options.jobs = *jobs;
+    } else if (arg == "--compress") {
+      auto suffix = value(i, arg);
+      if (!suffix) return std::nullopt;
+      options.compress = Compression::None;
+      for (const Compression c : {Compression::Gzip, Compression::Xz, Compression::Zstd}) {
+        if ("." + *suffix == CompressionSuffix(c)) options.compress = c;
+      }
+      if (options.compress == Compression::None) {
+        error = "unknown compression '" + *suffix + "' (use gz, xz or zst)";
+        return std::nullopt;
+      }
     } else if (arg == "--identify") {
       options.identify = true;
     } else if (arg == "-q" || arg == "--quiet") {
@@ -165,6 +183,10 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
     }
     options.inputs = std::move(positional);
     return options;
+  }
+  if (options.compress != Compression::None) {
+    error = "--compress goes with -o DIR; without it, end OUTPUT in .gz, .xz or .zst";
+    return std::nullopt;
   }
   const std::size_t wanted = options.identify ? 1 : 2;
   if (positional.size() != wanted) {

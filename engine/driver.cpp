@@ -6,6 +6,7 @@
 #include <exception>
 
 #include "engine/conversion.h"
+#include "engine/probe_walk.h"
 
 namespace torix {
 namespace {
@@ -115,17 +116,17 @@ ConvertOutcome Converter::Run(const std::string& inputPath, TextOutput& output, 
   outcome.ran = true;
   try {
     if (afterOutputCreated) afterOutputCreated();
+    outcome.input = OpenInput(input, lineEnds);
     Conversion conversion(input, output, saveType,
                           FormatSettings{options, decimalSeparator, pdbElementColumns}, progress,
                           typeElements_);
-    for (const ReaderEntry& entry : ReaderTable()) {
-      if (!entry.probe(input)) continue;
-      outcome.kind = entry.kind;
-      outcome.atomCount = entry.convert(conversion);
+    if (const ReaderEntry* entry = FindReader(input, outcome.input)) {
+      outcome.kind = entry->kind;
+      outcome.atomCount = entry->convert(conversion);
       outcome.stopReason = std::move(conversion.stopReason);
       outcome.warnings = conversion.warnings.Texts();
-      break;
     }
+    if (outcome.stopReason.empty()) outcome.stopReason = outcome.input.damage;
     outcome.statusText = StatusText(outcome.atomCount, saveType);
     progress.Finished(outcome.atomCount, outcome.statusText);
   } catch (...) {
@@ -144,26 +145,25 @@ StructureOutcome Converter::ReadStructure(const std::string& inputPath, Conversi
                                           ConversionProgress& progress,
                                           const std::atomic<bool>* stop) const {
   StructureOutcome outcome;
-  struct stat st {};
-  if (!IsExistingFile(inputPath) || ::stat(inputPath.c_str(), &st) != 0) return outcome;
+  if (!IsExistingFile(inputPath)) return outcome;
   outcome.ran = true;
   TextInput input(inputPath, lineEnds);
   input.StopWhen(stop);
-  StructureBuilder builder(options, static_cast<std::uint64_t>(st.st_size));
   TypeElementTable typeElements;
   try {
+    outcome.input = OpenInput(input, lineEnds);
+    StructureBuilder builder(options, outcome.input.size);
     Conversion conversion(input, builder,
                           FormatSettings{options, decimalSeparator, pdbElementColumns}, progress,
                           typeElements);
-    for (const ReaderEntry& entry : ReaderTable()) {
-      if (!entry.probe(input)) continue;
-      outcome.kind = entry.kind;
-      entry.convert(conversion);
+    if (const ReaderEntry* entry = FindReader(input, outcome.input)) {
+      outcome.kind = entry->kind;
+      entry->convert(conversion);
       outcome.structure = builder.Take();
-      outcome.structure.kind = entry.kind;
+      outcome.structure.kind = entry->kind;
       outcome.structure.stopReason = std::move(conversion.stopReason);
-      break;
     }
+    if (outcome.structure.stopReason.empty()) outcome.structure.stopReason = outcome.input.damage;
   } catch (...) {
     try {
       input.Close();
@@ -176,11 +176,15 @@ StructureOutcome Converter::ReadStructure(const std::string& inputPath, Conversi
 }
 
 InputKind Converter::Identify(const std::string& inputPath) {
+  return IdentifyInput(inputPath).kind;
+}
+
+IdentifyOutcome Converter::IdentifyInput(const std::string& inputPath) {
+  IdentifyOutcome outcome;
   TextInput input(inputPath, lineEnds);
-  for (const ReaderEntry& entry : ReaderTable()) {
-    if (entry.probe(input)) return entry.kind;
-  }
-  return InputKind::Unknown;
+  outcome.input = OpenInput(input, lineEnds);
+  if (const ReaderEntry* entry = FindReader(input, outcome.input)) outcome.kind = entry->kind;
+  return outcome;
 }
 
 }  // namespace torix

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/conversion_state.h"
+#include "engine/input_source.h"
 #include "engine/reader_contract.h"
 #include "engine/structure.h"
 #include "engine/text_input.h"
@@ -26,6 +27,7 @@ struct ConvertOutcome {
   // past the layout's cap), one text per condition in the order to read them, without
   // the program's name; empty when nothing is amiss.
   std::vector<std::string> warnings;
+  InputFacts input;  // how the input was read: compressed, spooled, empty
 };
 
 struct StructureOutcome {
@@ -36,6 +38,12 @@ struct StructureOutcome {
   // What the reader passed on, with the options applied; structure.stopReason says why
   // it stopped, if it did, in the words of ConvertOutcome::stopReason.
   Structure structure;
+  InputFacts input;
+};
+
+struct IdentifyOutcome {
+  InputKind kind = InputKind::Unknown;
+  InputFacts input;  // input.damage: a compressed input cut short or damaged
 };
 
 class Converter {
@@ -67,6 +75,8 @@ class Converter {
 
   // The kind of the input as the probes see it; writes nothing. Raises IoError.
   InputKind Identify(const std::string& inputPath);
+  // The same, with how the input was read. Raises IoError.
+  IdentifyOutcome IdentifyInput(const std::string& inputPath);
 
   // Reads the input as ConvertFile would, by the same probes, readers and settings,
   // into a structure in memory instead of an output file. Raises IoError when the
