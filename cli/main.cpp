@@ -19,7 +19,7 @@
 #include "cli/terminal_progress.h"
 #include "engine/driver.h"
 #include "engine/errors.h"
-#include "engine/locale_separator.h"
+#include "cli/locale_separator.h"
 #include "engine/text_input.h"
 
 namespace {
@@ -193,7 +193,7 @@ int main(int argc, char** argv) {
     return kUsageError;
   }
   if (options->help) {
-    std::fputs(kUsage, stdout);
+    std::fputs(Usage().c_str(), stdout);
     return kConverted;
   }
   if (options->version) {

@@ -1,169 +1,209 @@
+// The options of torixcraft-convert, one row each: its spellings, its value, its help
+// and what it sets. Parsing and --help both read the rows.
 #include "cli/options.h"
 
 #include <charconv>
+#include <span>
+
+#include "engine/save_types.h"
 
 namespace torix::cli {
-
-const char* const kUsage =
-    "Usage: torixcraft-convert [OPTIONS] INPUT OUTPUT\n"
-    "       torixcraft-convert [OPTIONS] -o DIR INPUT...\n"
-    "       torixcraft-convert --identify INPUT\n"
-    "\n"
-    "Converts an atomic-structure file (PDB, Alchemy, TORIX crystal, TORIX input or\n"
-    "TORIX output listing, recognised by its content) into the Alchemy, PDB or TORIX\n"
-    "crystal layout. INPUT - reads standard input; OUTPUT - writes standard output.\n"
-    "With -o, converts every INPUT (a folder stands for the files in it) into DIR,\n"
-    "each named after its input with the extension .alc, .pdb or .crs.\n"
-    "\n"
-    "Options:\n"
-    "  -t, --to FORMAT              alchemy, pdb or crystal (default pdb)\n"
-    "  -z, --mirror-z               negate z\n"
-    "  -x, --transpose-xy           exchange x and y\n"
-    "  -d, --decimal-separator C    decimal separator of every number read or written\n"
-    "                               (default: the locale's)\n"
-    "      --line-ends RULE         how input lines end: auto (default: any when the\n"
-    "                               file's first line end is a lone LF, else cr), cr\n"
-    "                               (only CR ends a line) or any (CR, CR LF, lone LF)\n"
-    "      --lf                     the same as --line-ends any\n"
-    "      --pdb-elements           write each element in columns 77-78 of PDB lines\n"
-    "  -o, --output-dir DIR         convert every INPUT into the folder DIR (made if\n"
-    "                               missing)\n"
-    "  -j, --jobs N                 with -o, run N conversions at once (default: one\n"
-    "                               per processor)\n"
-    "      --compress gz|xz|zst     with -o, write every output compressed, its name\n"
-    "                               ending in .gz, .xz or .zst\n"
-    "      --identify INPUT         print the kind of INPUT and exit (3 if unknown)\n"
-    "  -q, --quiet                  print nothing on success (with -o: only failures,\n"
-    "                               warnings and the summary)\n"
-    "  -h, --help                   show this help\n"
-    "      --version                show the version\n"
-    "\n"
-    "Exit status: 0 converted; 1 I/O error; 2 usage error or nothing to do;\n"
-    "3 input not recognised (the output is left empty); 4 conversion stopped at a bad\n"
-    "line (the output keeps what was written). Warnings (numbers wider than their\n"
-    "columns, more atoms than the layout takes) go to stderr and leave the status 0.\n"
-    "With -o: 0 when every INPUT converted, else the highest status any INPUT gave.\n"
-    "\n"
-    "An INPUT that is not a regular file (a pipe, FIFO, /dev/stdin, <(...)) is read\n"
-    "once into an unnamed temporary file in $TMPDIR (or /tmp) first. A gzip, xz or\n"
-    "zstd INPUT, told by its first bytes, is read decompressed; an OUTPUT ending in\n"
-    ".gz, .xz or .zst is written compressed.\n";
-
 namespace {
 
-std::optional<int> ParseJobs(const std::string& text) {
-  int jobs = 0;
-  const char* const end = text.data() + text.size();
-  const auto [at, failure] = std::from_chars(text.data(), end, jobs);
-  if (failure != std::errc() || at != end || text.empty() || jobs < 1 || jobs > kMostJobs)
-    return std::nullopt;
-  return jobs;
+// Sets what the option means; returns why its value is refused, or nothing.
+using Apply = std::string (*)(Options& options, const std::string& value, const std::string& arg);
+
+struct OptionRow {
+  std::string_view shortName;  // "-t"; empty where there is none
+  std::string_view longName;   // "--to"
+  std::string_view valueName;  // "FORMAT", as the help names what follows it
+  bool takesValue;             // the next argument is its value
+  std::string help;            // its lines after the help column, separated by '\n'
+  Apply apply;
+};
+
+// The command-line words of the save types: "alchemy, pdb or crystal".
+std::string SaveTypeWords() {
+  std::string words;
+  const auto rows = SaveTypes();
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (i > 0) words += i + 1 == rows.size() ? " or " : ", ";
+    words += rows[i].word;
+  }
+  return words;
 }
 
-}  // namespace
+std::string ApplySaveType(Options& options, const std::string& word, const std::string&) {
+  const auto type = SaveTypeByWord(word);
+  if (!type) return "unknown format '" + word + "' (use " + SaveTypeWords() + ")";
+  options.saveType = *type;
+  return {};
+}
 
-std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error) {
-  Options options;
-  std::vector<std::string> positional;
-  auto value = [&](std::size_t& i, const std::string& name) -> std::optional<std::string> {
-    if (i + 1 >= args.size()) {
-      error = "option " + name + " needs a value";
-      return std::nullopt;
-    }
-    return args[++i];
-  };
-  bool onlyPositional = false;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (onlyPositional || arg.empty() || arg[0] != '-' || arg == "-") {
-      positional.push_back(arg);
-    } else if (arg == "--") {
-      onlyPositional = true;
-    } else if (arg == "-t" || arg == "--to") {
-      auto format = value(i, arg);
-      if (!format) return std::nullopt;
-      if (*format == "alchemy")
-        options.saveType = SaveType::Alchemy;
-      else if (*format == "pdb")
-        options.saveType = SaveType::Pdb;
-      else if (*format == "crystal")
-        options.saveType = SaveType::Crystal;
-      else {
-        error = "unknown format '" + *format + "' (use alchemy, pdb or crystal)";
-        return std::nullopt;
-      }
-    } else if (arg == "-z" || arg == "--mirror-z") {
-      options.conversion.MirrorZ = true;
-    } else if (arg == "-x" || arg == "--transpose-xy") {
-      options.conversion.TransposeXY = true;
-    } else if (arg == "-d" || arg == "--decimal-separator") {
-      auto separator = value(i, arg);
-      if (!separator) return std::nullopt;
-      if (separator->size() != 1) {
-        error = "the decimal separator must be one character, not '" + *separator + "'";
-        return std::nullopt;
-      }
-      options.decimalSeparator = (*separator)[0];
-    } else if (arg == "--line-ends") {
-      auto rule = value(i, arg);
-      if (!rule) return std::nullopt;
-      if (*rule == "auto")
-        options.lineEnds = LineEnds::Auto;
-      else if (*rule == "cr")
-        options.lineEnds = LineEnds::Cr;
-      else if (*rule == "any")
-        options.lineEnds = LineEnds::Any;
-      else {
-        error = "unknown line-end rule '" + *rule + "' (use auto, cr or any)";
-        return std::nullopt;
-      }
-    } else if (arg == "--lf") {
-      options.lineEnds = LineEnds::Any;
-    } else if (arg == "--pdb-elements") {
-      options.pdbElements = true;
-    } else if (arg == "-o" || arg == "--output-dir") {
-      auto folder = value(i, arg);
-      if (!folder) return std::nullopt;
-      if (folder->empty() || *folder == "-") {
-        error = "option " + arg + " needs a folder, not '" + *folder + "'";
-        return std::nullopt;
-      }
-      options.outputDir = *folder;
-    } else if (arg == "-j" || arg == "--jobs") {
-      auto count = value(i, arg);
-      if (!count) return std::nullopt;
-      const auto jobs = ParseJobs(*count);
-      if (!jobs) {
-        error = "the number of jobs must be a whole number from 1 to " + std::to_string(kMostJobs) +
-                ", not '" + *count + "'";
-        return std::nullopt;
-      }
-      options.jobs = *jobs;
-    } else if (arg == "--compress") {
-      auto suffix = value(i, arg);
-      if (!suffix) return std::nullopt;
-      options.compress = Compression::None;
-      for (const Compression c : {Compression::Gzip, Compression::Xz, Compression::Zstd}) {
-        if ("." + *suffix == CompressionSuffix(c)) options.compress = c;
-      }
-      if (options.compress == Compression::None) {
-        error = "unknown compression '" + *suffix + "' (use gz, xz or zst)";
-        return std::nullopt;
-      }
-    } else if (arg == "--identify") {
-      options.identify = true;
-    } else if (arg == "-q" || arg == "--quiet") {
-      options.quiet = true;
-    } else if (arg == "-h" || arg == "--help") {
-      options.help = true;
-    } else if (arg == "--version") {
-      options.version = true;
-    } else {
-      error = "unknown option '" + arg + "'";
-      return std::nullopt;
+std::string ApplySeparator(Options& options, const std::string& separator, const std::string&) {
+  if (separator.size() != 1) {
+    return "the decimal separator must be one character, not '" + separator + "'";
+  }
+  options.decimalSeparator = separator[0];
+  return {};
+}
+
+std::string ApplyLineEnds(Options& options, const std::string& rule, const std::string&) {
+  if (rule == "auto") {
+    options.lineEnds = LineEnds::Auto;
+  } else if (rule == "cr") {
+    options.lineEnds = LineEnds::Cr;
+  } else if (rule == "any") {
+    options.lineEnds = LineEnds::Any;
+  } else {
+    return "unknown line-end rule '" + rule + "' (use auto, cr or any)";
+  }
+  return {};
+}
+
+std::string ApplyOutputDir(Options& options, const std::string& folder, const std::string& arg) {
+  if (folder.empty() || folder == "-")
+    return "option " + arg + " needs a folder, not '" + folder + "'";
+  options.outputDir = folder;
+  return {};
+}
+
+std::string ApplyJobs(Options& options, const std::string& count, const std::string&) {
+  int jobs = 0;
+  const char* const end = count.data() + count.size();
+  const auto [at, failure] = std::from_chars(count.data(), end, jobs);
+  if (failure != std::errc() || at != end || count.empty() || jobs < 1 || jobs > kMostJobs) {
+    return "the number of jobs must be a whole number from 1 to " + std::to_string(kMostJobs) +
+           ", not '" + count + "'";
+  }
+  options.jobs = jobs;
+  return {};
+}
+
+std::string ApplyCompress(Options& options, const std::string& suffix, const std::string&) {
+  for (const Compression c : {Compression::Gzip, Compression::Xz, Compression::Zstd}) {
+    if ("." + suffix == CompressionSuffix(c)) {
+      options.compress = c;
+      return {};
     }
   }
-  if (options.help || options.version) return options;
+  return "unknown compression '" + suffix + "' (use gz, xz or zst)";
+}
+
+// Options without a value set one thing each.
+template <auto Member, auto Value>
+std::string Set(Options& options, const std::string&, const std::string&) {
+  options.*Member = Value;
+  return {};
+}
+template <bool ConversionOptions::*Flag>
+std::string SetConversion(Options& options, const std::string&, const std::string&) {
+  options.conversion.*Flag = true;
+  return {};
+}
+
+std::span<const OptionRow> OptionRows() {
+  static const OptionRow kRows[] = {
+      {"-t", "--to", "FORMAT", true, SaveTypeWords() + " (default pdb)", ApplySaveType},
+      {"-z", "--mirror-z", "", false, "negate z", SetConversion<&ConversionOptions::MirrorZ>},
+      {"-x", "--transpose-xy", "", false, "exchange x and y",
+       SetConversion<&ConversionOptions::TransposeXY>},
+      {"-d", "--decimal-separator", "C", true,
+       "decimal separator of every number read or written\n(default: the locale's)",
+       ApplySeparator},
+      {"", "--line-ends", "RULE", true,
+       "how input lines end: auto (default: any when the\nfile's first line end is a lone LF, "
+       "else cr), cr\n(only CR ends a line) or any (CR, CR LF, lone LF)",
+       ApplyLineEnds},
+      {"", "--lf", "", false, "the same as --line-ends any",
+       Set<&Options::lineEnds, LineEnds::Any>},
+      {"", "--pdb-elements", "", false, "write each element in columns 77-78 of PDB lines",
+       Set<&Options::pdbElements, true>},
+      {"-o", "--output-dir", "DIR", true,
+       "convert every INPUT into the folder DIR (made if\nmissing)", ApplyOutputDir},
+      {"-j", "--jobs", "N", true,
+       "with -o, run N conversions at once (default: one\nper processor)", ApplyJobs},
+      {"", "--compress", "gz|xz|zst", true,
+       "with -o, write every output compressed, its name\nending in .gz, .xz or .zst",
+       ApplyCompress},
+      {"", "--identify", "INPUT", false, "print the kind of INPUT and exit (3 if unknown)",
+       Set<&Options::identify, true>},
+      {"-q", "--quiet", "", false,
+       "print nothing on success (with -o: only failures,\nwarnings and the summary)",
+       Set<&Options::quiet, true>},
+      {"-h", "--help", "", false, "show this help", Set<&Options::help, true>},
+      {"", "--version", "", false, "show the version", Set<&Options::version, true>},
+  };
+  return kRows;
+}
+
+const OptionRow* FindOption(std::string_view arg) {
+  for (const OptionRow& row : OptionRows()) {
+    if (arg == row.shortName || arg == row.longName) return &row;
+  }
+  return nullptr;
+}
+
+// "  -t, --to FORMAT              alchemy, pdb or crystal (default pdb)": the
+// spellings from column 3, the help from column 32, its further lines under it.
+std::string OptionHelp(const OptionRow& row) {
+  constexpr std::size_t kHelpColumn = 31;
+  std::string text = row.shortName.empty() ? "      " : "  " + std::string(row.shortName) + ", ";
+  text += row.longName;
+  if (!row.valueName.empty()) text += " " + std::string(row.valueName);
+  text.append(text.size() < kHelpColumn ? kHelpColumn - text.size() : 1, ' ');
+  for (const char c : row.help) {
+    text += c;
+    if (c == '\n') text.append(kHelpColumn, ' ');
+  }
+  return text + "\n";
+}
+
+// The save types' extensions as the help names them: ".alc, .pdb or .crs".
+std::string Extensions() {
+  std::string text;
+  const auto rows = SaveTypes();
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (i > 0) text += i + 1 == rows.size() ? " or " : ", ";
+    text += rows[i].extension;
+  }
+  return text;
+}
+
+// The layouts' names as the help names them: "the Alchemy, PDB or TORIX crystal layout".
+std::string LayoutNames() {
+  std::string text;
+  const auto rows = SaveTypes();
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (i > 0) text += i + 1 == rows.size() ? " or " : ", ";
+    text += rows[i].name;
+  }
+  return text;
+}
+
+// Breaks `text` into lines of at most 80 characters at blanks.
+std::string Wrapped(const std::string& text) {
+  constexpr std::size_t kWidth = 80;
+  std::string result;
+  std::size_t lineStart = 0;
+  std::size_t lastBlank = std::string::npos;
+  result.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    result += text[i];
+    if (text[i] == ' ') lastBlank = result.size() - 1;
+    if (result.size() - lineStart > kWidth - 1 && lastBlank != std::string::npos) {
+      result[lastBlank] = '\n';
+      lineStart = lastBlank + 1;
+      lastBlank = std::string::npos;
+    }
+  }
+  return result;
+}
+
+// The operands once every option is read: INPUT and OUTPUT, one INPUT with
+// --identify, or one INPUT or more after -o DIR.
+std::optional<Options> CheckOperands(Options options, std::vector<std::string> positional,
+                                     std::string& error) {
   if (options.outputDir) {
     if (options.identify) {
       error = "--identify takes one INPUT and no -o";
@@ -199,6 +239,73 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
   options.input = positional[0];
   if (!options.identify) options.output = positional[1];
   return options;
+}
+
+}  // namespace
+
+std::string Usage() {
+  std::string text =
+      "Usage: torixcraft-convert [OPTIONS] INPUT OUTPUT\n"
+      "       torixcraft-convert [OPTIONS] -o DIR INPUT...\n"
+      "       torixcraft-convert --identify INPUT\n"
+      "\n";
+  text += Wrapped(
+      "Converts an atomic-structure file (PDB, Alchemy, TORIX crystal, TORIX input or TORIX "
+      "output listing, recognised by its content) into the " +
+      LayoutNames() +
+      " layout. INPUT - reads standard input; OUTPUT - writes standard output. With -o, "
+      "converts every INPUT (a folder stands for the files in it) into DIR, each named after "
+      "its input with the extension " +
+      Extensions() + ".");
+  text += "\n\nOptions:\n";
+  for (const OptionRow& row : OptionRows()) text += OptionHelp(row);
+  text +=
+      "\n"
+      "Exit status: 0 converted; 1 I/O error; 2 usage error or nothing to do;\n"
+      "3 input not recognised (the output is left empty); 4 conversion stopped at a bad\n"
+      "line (the output keeps what was written). Warnings (numbers wider than their\n"
+      "columns, more atoms than the layout takes) go to stderr and leave the status 0.\n"
+      "With -o: 0 when every INPUT converted, else the highest status any INPUT gave.\n"
+      "\n"
+      "An INPUT that is not a regular file (a pipe, FIFO, /dev/stdin, <(...)) is read\n"
+      "once into an unnamed temporary file in $TMPDIR (or /tmp) first. A gzip, xz or\n"
+      "zstd INPUT, told by its first bytes, is read decompressed; an OUTPUT ending in\n"
+      ".gz, .xz or .zst is written compressed.\n";
+  return text;
+}
+
+std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error) {
+  Options options;
+  std::vector<std::string> positional;
+  bool onlyPositional = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (onlyPositional || arg.empty() || arg[0] != '-' || arg == "-") {
+      positional.push_back(arg);
+      continue;
+    }
+    if (arg == "--") {
+      onlyPositional = true;
+      continue;
+    }
+    const OptionRow* row = FindOption(arg);
+    if (row == nullptr) {
+      error = "unknown option '" + arg + "'";
+      return std::nullopt;
+    }
+    std::string value;
+    if (row->takesValue) {
+      if (i + 1 >= args.size()) {
+        error = "option " + arg + " needs a value";
+        return std::nullopt;
+      }
+      value = args[++i];
+    }
+    error = row->apply(options, value, arg);
+    if (!error.empty()) return std::nullopt;
+  }
+  if (options.help || options.version) return options;
+  return CheckOperands(std::move(options), std::move(positional), error);
 }
 
 }  // namespace torix::cli

@@ -39,6 +39,7 @@ struct Options {
 // and sets `error`.
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error);
 
-extern const char* const kUsage;
+// The text of --help.
+std::string Usage();
 
 }  // namespace torix::cli

@@ -12,6 +12,7 @@
 #include "engine/field_warnings.h"
 #include "engine/formatters.h"
 #include "engine/line.h"
+#include "engine/save_types.h"
 #include "engine/structure.h"
 #include "engine/text_input.h"
 #include "engine/text_output.h"
@@ -29,7 +30,8 @@ class Conversion {
         progress(progress),
         typeElements(typeElements),
         warnings(saveType, format),
-        output_(&output) {}
+        output_(&output),
+        atomWriter_(RowOf(saveType).atom) {}
   // Keeps what the reader passes on in `structure`, which applies the options of
   // `format` as the atom lines would. Nothing is formatted: `saveType` goes unused and
   // there is nothing to warn about.
@@ -80,7 +82,9 @@ class Conversion {
     }
     ++linesWritten_;
     output_->WriteLineWith(AtomLineRoom(Symbol.size()), [&](char* at) {
-      char* const end = FormatAtomInto(at, format, saveType, Symbol, X, Y, Z, Serial, TypeNumber);
+      double x = X, y = Y, z = Z;
+      ApplyOptions(format.options, x, y, z);
+      char* const end = atomWriter_(at, format, Symbol, x, y, z, Serial, TypeNumber);
       const auto length = static_cast<std::size_t>(end - at);
       if (!warnings.AtomLineFits(length, Symbol.size(), Serial)) [[unlikely]] {
         warnings.CheckAtom(linesWritten_, length, Symbol.size(), X, Y, Z, Serial, TypeNumber);
@@ -123,8 +127,9 @@ class Conversion {
   // The two ends of the seam; exactly one is set.
   TextOutput* const output_ = nullptr;
   StructureBuilder* const structure_ = nullptr;
-  std::string text_;               // reused for every formatted text
-  std::int64_t linesWritten_ = 0;  // output lines before the trailer
+  const AtomWriter atomWriter_ = nullptr;  // the layout's, looked up once
+  std::string text_;                       // reused for every formatted text
+  std::int64_t linesWritten_ = 0;          // output lines before the trailer
 };
 
 // Runs a reader's body under the reader contract: any failure stops it, is recorded

@@ -37,21 +37,40 @@ void RefuseDescriptorThatIsInput(const std::string& inputPath, int outputFd,
   RefuseSameFile(inputPath, out, outputName);
 }
 
-// Closes the input, then the output. Both closes are attempted; the first failure is
-// raised.
-void CloseBoth(TextInput& input, TextOutput& output) {
+// Closes the input, then the output (where there is one). Both closes are attempted;
+// the first failure is raised.
+void CloseFiles(TextInput& input, TextOutput* output) {
   std::exception_ptr failure;
   try {
     input.Close();
   } catch (...) {
     failure = std::current_exception();
   }
-  try {
-    output.Close();
-  } catch (...) {
-    if (!failure) failure = std::current_exception();
+  if (output != nullptr) {
+    try {
+      output->Close();
+    } catch (...) {
+      if (!failure) failure = std::current_exception();
+    }
   }
   if (failure) std::rethrow_exception(failure);
+}
+
+// Runs `body` and closes the files after it, whatever happens. When `body` raises,
+// its error is the one that leaves; a failure to close then goes unsaid.
+template <typename Body>
+auto ClosingAfter(TextInput& input, TextOutput* output, Body&& body) {
+  try {
+    auto result = body();
+    CloseFiles(input, output);
+    return result;
+  } catch (...) {
+    try {
+      CloseFiles(input, output);
+    } catch (...) {
+    }
+    throw;
+  }
 }
 
 }  // namespace
@@ -110,69 +129,54 @@ ConvertOutcome Converter::ConvertToDescriptor(const std::string& inputPath, int 
 
 ConvertOutcome Converter::Run(const std::string& inputPath, TextOutput& output, SaveType saveType,
                               ConversionOptions options, ConversionProgress& progress) {
-  ConvertOutcome outcome;
   TextInput input(inputPath, lineEnds);
   output.Create();
-  outcome.ran = true;
-  try {
+  return ClosingAfter(input, &output, [&] {
+    ConvertOutcome outcome;
+    outcome.ran = true;
     if (afterOutputCreated) afterOutputCreated();
     outcome.input = OpenInput(input, lineEnds);
     Conversion conversion(input, output, saveType,
                           FormatSettings{options, decimalSeparator, pdbElementColumns}, progress,
                           typeElements_);
-    if (const ReaderEntry* entry = FindReader(input, outcome.input)) {
-      outcome.kind = entry->kind;
-      outcome.atomCount = entry->convert(conversion);
+    if (const ReaderEntry* reader = FindReader(input, outcome.input)) {
+      outcome.kind = reader->kind;
+      outcome.atomCount = reader->convert(conversion);
       outcome.stopReason = std::move(conversion.stopReason);
       outcome.warnings = conversion.warnings.Texts();
     }
     if (outcome.stopReason.empty()) outcome.stopReason = outcome.input.damage;
     outcome.statusText = StatusText(outcome.atomCount, saveType);
     progress.Finished(outcome.atomCount, outcome.statusText);
-  } catch (...) {
-    // The error that stopped the conversion is the one raised; closing still runs.
-    try {
-      CloseBoth(input, output);
-    } catch (...) {
-    }
-    throw;
-  }
-  CloseBoth(input, output);
-  return outcome;
+    return outcome;
+  });
 }
 
 StructureOutcome Converter::ReadStructure(const std::string& inputPath, ConversionOptions options,
                                           ConversionProgress& progress,
                                           const std::atomic<bool>* stop) const {
-  StructureOutcome outcome;
-  if (!IsExistingFile(inputPath)) return outcome;
-  outcome.ran = true;
+  if (!IsExistingFile(inputPath)) return {};
   TextInput input(inputPath, lineEnds);
   input.StopWhen(stop);
-  TypeElementTable typeElements;
-  try {
+  return ClosingAfter(input, nullptr, [&] {
+    StructureOutcome outcome;
+    outcome.ran = true;
     outcome.input = OpenInput(input, lineEnds);
     StructureBuilder builder(options, outcome.input.size);
+    TypeElementTable typeElements;
     Conversion conversion(input, builder,
                           FormatSettings{options, decimalSeparator, pdbElementColumns}, progress,
                           typeElements);
-    if (const ReaderEntry* entry = FindReader(input, outcome.input)) {
-      outcome.kind = entry->kind;
-      entry->convert(conversion);
+    if (const ReaderEntry* reader = FindReader(input, outcome.input)) {
+      outcome.kind = reader->kind;
+      reader->convert(conversion);
       outcome.structure = builder.Take();
-      outcome.structure.kind = entry->kind;
+      outcome.structure.kind = reader->kind;
       outcome.structure.stopReason = std::move(conversion.stopReason);
     }
     if (outcome.structure.stopReason.empty()) outcome.structure.stopReason = outcome.input.damage;
-  } catch (...) {
-    try {
-      input.Close();
-    } catch (...) {
-    }
-    throw;
-  }
-  input.Close();
-  return outcome;
+    return outcome;
+  });
 }
 
 InputKind Converter::Identify(const std::string& inputPath) {
@@ -182,9 +186,11 @@ InputKind Converter::Identify(const std::string& inputPath) {
 IdentifyOutcome Converter::IdentifyInput(const std::string& inputPath) {
   IdentifyOutcome outcome;
   TextInput input(inputPath, lineEnds);
-  outcome.input = OpenInput(input, lineEnds);
-  if (const ReaderEntry* entry = FindReader(input, outcome.input)) outcome.kind = entry->kind;
-  return outcome;
+  return ClosingAfter(input, nullptr, [&] {
+    outcome.input = OpenInput(input, lineEnds);
+    if (const ReaderEntry* reader = FindReader(input, outcome.input)) outcome.kind = reader->kind;
+    return outcome;
+  });
 }
 
 }  // namespace torix

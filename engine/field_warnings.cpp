@@ -4,41 +4,13 @@
 #include <bit>
 
 #include "engine/number_format.h"
+#include "engine/save_types.h"
 
 namespace torix {
 namespace {
 
-// The widths of the number fields, as the layouts write them.
-constexpr std::size_t kCoordinateWidth = 8;
-constexpr std::size_t kCountWidth = 5;  // Alchemy and crystal headers
-constexpr std::size_t kAlchemySerialWidth = 5;
-constexpr std::size_t kPdbSerialWidth = 4;  // below 10000; from there on the serial takes 7-11
+// The TER line's serial: columns 5-11 of the PDB trailer.
 constexpr std::size_t kTerSerialWidth = 7;
-
-// The most atoms the program that reads each layout takes.
-constexpr std::int32_t kCrystalAtomCap = 9999;   // TORIX
-constexpr std::int32_t kAlchemyAtomCap = 99999;  // the 5 columns of the count and serials
-
-int Decimals(SaveType saveType) { return saveType == SaveType::Alchemy ? 4 : 3; }
-
-std::size_t SymbolWidth(SaveType saveType) {
-  switch (saveType) {
-    case SaveType::Alchemy: return 5;
-    case SaveType::Pdb: return 2;
-    case SaveType::Crystal: return 4;
-  }
-  return 0;
-}
-
-// Who reads the file, and so misreads it.
-std::string_view Readers(SaveType saveType) {
-  switch (saveType) {
-    case SaveType::Alchemy: return "Alchemy readers";
-    case SaveType::Pdb: return "PDB readers";
-    case SaveType::Crystal: return "TORIX";
-  }
-  return "readers";
-}
 
 constexpr std::int64_t kPowersOfTen[] = {1,      10,      100,      1000,      10000,
                                          100000, 1000000, 10000000, 100000000, 1000000000};
@@ -69,8 +41,9 @@ std::string Plural(std::int64_t count, std::string_view one, std::string_view ma
 
 FieldWarnings::FieldWarnings(SaveType saveType, const FormatSettings& settings)
     : saveType_(saveType),
+      row_(RowOf(saveType)),
       settings_(settings),
-      symbolWidth_(SymbolWidth(saveType)),
+      symbolWidth_(row_.symbolWidth),
       serialLimit_(saveType == SaveType::Pdb ? kPdbSerialLimit : INT32_MAX) {
   std::string sample;  // every number fits, the symbol is empty
   FormatAtom(sample, settings, saveType, {}, 0, 0, 0, 1, 0);
@@ -79,15 +52,16 @@ FieldWarnings::FieldWarnings(SaveType saveType, const FormatSettings& settings)
 
 std::string FieldWarnings::RealText(double value) const {
   std::string text;
-  AppendReal(text, value, 0, Decimals(saveType_), settings_.decimalSeparator);
+  AppendReal(text, value, 0, row_.decimals, settings_.decimalSeparator);
   return text;
 }
 
 void FieldWarnings::CheckCell(std::int64_t lineNumber, double CellA, double CellB) {
   for (const auto& [value, name] : {std::pair{CellA, "a"}, std::pair{CellB, "b"}}) {
     std::string text = RealText(value);
-    if (text.size() <= kCoordinateWidth) continue;
-    lineNotes_.push_back({lineNumber, "a cell length", kCoordinateWidth, name, std::move(text)});
+    if (text.size() <= row_.coordinateWidth) continue;
+    lineNotes_.push_back(
+        {lineNumber, "a cell length", row_.coordinateWidth, name, std::move(text)});
     return;  // the line counts once; its first wide length names it
   }
 }
@@ -97,8 +71,8 @@ void FieldWarnings::CheckHeader(std::int32_t AtomCount, std::int32_t TypeCount, 
   headerCount_ = AtomCount;
   auto countField = [&](std::int32_t value, std::string_view what, std::string_view name) {
     const std::string text = IntegerText(value);
-    if (text.size() <= kCountWidth) return false;
-    lineNotes_.push_back({1, std::string(what), kCountWidth, std::string(name), text});
+    if (text.size() <= row_.countWidth) return false;
+    lineNotes_.push_back({1, std::string(what), row_.countWidth, std::string(name), text});
     return true;
   };
   switch (saveType_) {
@@ -145,8 +119,8 @@ void FieldWarnings::CheckAtom(std::int64_t lineNumber, std::size_t length, std::
   };
   switch (saveType_) {
     case SaveType::Alchemy:
-      integerField(serials_, Serial, kAlchemySerialWidth, 0, "serial");
-      integerField(typeNumbers_, TypeNumber, kCoordinateWidth, 5, "type");  // as "%.4f"
+      integerField(serials_, Serial, row_.serialWidth, 0, "serial");
+      integerField(typeNumbers_, TypeNumber, row_.coordinateWidth, 5, "type");  // as "%.4f"
       break;
     case SaveType::Pdb:
       if (Serial > kPdbSerialLimit) {
@@ -154,7 +128,7 @@ void FieldWarnings::CheckAtom(std::int64_t lineNumber, std::size_t length, std::
           NameInteger(serialsPastLimit_, lineNumber, 5, "serial", Serial, false);
         }
       } else if (Serial < 10000) {
-        integerField(serials_, Serial, kPdbSerialWidth, 0, "serial");
+        integerField(serials_, Serial, row_.serialWidth, 0, "serial");
       }
       break;
     case SaveType::Crystal: break;  // no serial, no type
@@ -173,75 +147,80 @@ void FieldWarnings::NameInteger(AtomTally& tally, std::int64_t lineNumber, std::
 void FieldWarnings::NameCoordinate(std::int64_t lineNumber, double X, double Y, double Z) {
   ApplyOptions(settings_.options, X, Y, Z);
   coordinates_.firstLine = lineNumber;
-  coordinates_.width = kCoordinateWidth;
+  coordinates_.width = row_.coordinateWidth;
   const std::pair<double, const char*> coordinates[] = {{X, "x"}, {Y, "y"}, {Z, "z"}};
   for (const auto& [value, name] : coordinates) {
     std::string text = RealText(value);
-    if (text.size() <= kCoordinateWidth) continue;
+    if (text.size() <= row_.coordinateWidth) continue;
     coordinates_.name = name;
     coordinates_.value = std::move(text);
     return;
   }
 }
 
+// "the crystal file holds 12000 atoms, more than the 9999 that TORIX reads"; empty
+// when the layout has no cap or the count is within it.
+std::string FieldWarnings::CapText() const {
+  if (row_.atomCap == 0 || headerCount_ <= row_.atomCap) return {};
+  std::string text = std::string(row_.fileKind) + " holds " + IntegerText(headerCount_) +
+                     " atoms, more than the " + IntegerText(row_.atomCap) + " that " +
+                     std::string(row_.capReader);
+  if (headerCountWide_) {
+    text +=
+        "; its atom count (line 1) is wider than its " + IntegerText(row_.countWidth) + " columns";
+  }
+  return text;
+}
+
+// "3 atom lines have a coordinate wider than its 8 columns (first: line 24, x =
+// -1234.567); PDB readers will misread those lines"; empty when no line had it.
+std::string FieldWarnings::TallyText(const AtomTally& tally, const std::string& what,
+                                     const std::string& after) {
+  if (tally.lines == 0) return {};
+  const bool one = tally.lines == 1;
+  return Plural(tally.lines, "atom line has ", "atom lines have ") + what + " (" +
+         (one ? "" : "first: ") + "line " + IntegerText(tally.firstLine) + ", " + tally.name +
+         " = " + tally.value + "); " + after;
+}
+
 std::vector<std::string> FieldWarnings::Texts() const {
-  const std::string readers(Readers(saveType_));
+  const std::string readers(row_.readers);
   struct Entry {
     std::int64_t line;  // 0: about the whole file, read first
     std::string text;
   };
   std::vector<Entry> entries;
+  auto add = [&](std::int64_t line, std::string text) {
+    if (!text.empty()) entries.push_back({line, std::move(text)});
+  };
 
-  const std::int32_t cap = saveType_ == SaveType::Crystal   ? kCrystalAtomCap
-                           : saveType_ == SaveType::Alchemy ? kAlchemyAtomCap
-                                                            : INT32_MAX;
-  const bool overCap = headerCount_ > cap;
-  if (overCap) {
-    std::string text =
-        saveType_ == SaveType::Crystal ? "the crystal file holds " : "the Alchemy file holds ";
-    text += IntegerText(headerCount_) + " atoms, more than the " + IntegerText(cap) + " that " +
-            (saveType_ == SaveType::Crystal ? "TORIX reads" : "Alchemy readers take");
-    if (headerCountWide_) {
-      text +=
-          "; its atom count (line 1) is wider than its " + IntegerText(kCountWidth) + " columns";
-    }
-    entries.push_back({0, text});
-  }
-
+  std::string cap = CapText();
+  const bool overCap = !cap.empty();
+  add(0, std::move(cap));
   for (const LineNote& note : lineNotes_) {
     if (overCap && note.line == 1 && note.name == "atoms") continue;  // told with the cap
-    entries.push_back({note.line, "line " + IntegerText(note.line) + " has " + note.what +
-                                      " wider than its " + IntegerText(note.width) + " columns (" +
-                                      note.name + " = " + note.value + "); " + readers +
-                                      " will misread that line"});
+    add(note.line, "line " + IntegerText(note.line) + " has " + note.what + " wider than its " +
+                       IntegerText(note.width) + " columns (" + note.name + " = " + note.value +
+                       "); " + readers + " will misread that line");
   }
-
-  // "3 atom lines have a coordinate wider than its 8 columns (first: line 24, x =
-  // -1234.567); PDB readers will misread those lines"
-  auto atomText = [&](const AtomTally& tally, const std::string& what, const std::string& after) {
-    if (tally.lines == 0) return;
-    const bool one = tally.lines == 1;
-    std::string text = Plural(tally.lines, "atom line has ", "atom lines have ") + what + " (" +
-                       (one ? "" : "first: ") + "line " + IntegerText(tally.firstLine) + ", " +
-                       tally.name + " = " + tally.value + "); " + after;
-    entries.push_back({tally.firstLine, text});
-  };
   auto misread = [&](const AtomTally& tally) {
     return readers + " will misread " + (tally.lines == 1 ? "that line" : "those lines");
   };
-  atomText(coordinates_,
-           "a coordinate wider than its " + IntegerText(coordinates_.width) + " columns",
-           misread(coordinates_));
-  atomText(serials_, "a serial wider than its " + IntegerText(serials_.width) + " columns",
-           misread(serials_));
-  atomText(typeNumbers_,
-           "a type number wider than its " + IntegerText(typeNumbers_.width) + " columns",
-           misread(typeNumbers_));
-  atomText(serialsPastLimit_,
-           "a serial past " + IntegerText(kPdbSerialLimit) +
-               ", more than 5 columns hold even in hybrid-36, written as *****",
-           readers + " will not know " +
-               (serialsPastLimit_.lines == 1 ? "that atom's serial" : "those atoms' serials"));
+  auto wider = [](std::string_view field, const AtomTally& tally) {
+    return std::string(field) + " wider than its " + IntegerText(tally.width) + " columns";
+  };
+  add(coordinates_.firstLine,
+      TallyText(coordinates_, wider("a coordinate", coordinates_), misread(coordinates_)));
+  add(serials_.firstLine, TallyText(serials_, wider("a serial", serials_), misread(serials_)));
+  add(typeNumbers_.firstLine,
+      TallyText(typeNumbers_, wider("a type number", typeNumbers_), misread(typeNumbers_)));
+  add(serialsPastLimit_.firstLine,
+      TallyText(
+          serialsPastLimit_,
+          "a serial past " + IntegerText(kPdbSerialLimit) +
+              ", more than 5 columns hold even in hybrid-36, written as *****",
+          readers + " will not know " +
+              (serialsPastLimit_.lines == 1 ? "that atom's serial" : "those atoms' serials")));
 
   std::stable_sort(entries.begin(), entries.end(),
                    [](const Entry& a, const Entry& b) { return a.line < b.line; });

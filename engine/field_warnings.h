@@ -16,6 +16,7 @@
 
 #include "engine/conversion_state.h"
 #include "engine/formatters.h"
+#include "engine/save_types.h"
 
 namespace torix {
 
@@ -73,9 +74,13 @@ class FieldWarnings {
   [[gnu::cold, gnu::noinline]] void NameCoordinate(std::int64_t lineNumber, double X, double Y,
                                                    double Z);
   std::string RealText(double value) const;
+  std::string CapText() const;
+  static std::string TallyText(const AtomTally& tally, const std::string& what,
+                               const std::string& after);
   void CheckCell(std::int64_t lineNumber, double CellA, double CellB);
 
   SaveType saveType_;
+  const SaveTypeRow& row_;
   FormatSettings settings_;
   std::size_t fitLength_;    // an atom line's length when every field fits
   std::size_t symbolWidth_;  // the width of the symbol field

@@ -1,6 +1,7 @@
-// The three output layouts (Alchemy, PDB, TORIX crystal): header, atom line and
-// trailer. Each formatter clears `text` and fills it with one text that the caller
-// writes followed by CR LF; a text may hold CR LF inside it (PDB header and trailer).
+// Header, atom line and trailer of the output layouts, each handed to the writer that
+// the save-type table names for the layout (engine/layouts.h). Each formatter clears
+// `text` and fills it with one text that the caller writes followed by CR LF; a text
+// may hold CR LF inside it (PDB header and trailer).
 #pragma once
 
 #include <cstdint>

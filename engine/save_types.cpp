@@ -2,29 +2,89 @@
 
 #include <array>
 
+#include "engine/layouts.h"
+
 namespace torix {
 namespace {
 
+// One row per layout, in the order of the window's save-type items.
 constexpr std::array<SaveTypeRow, 3> kSaveTypes{{
-    {SaveType::Alchemy, "Alchemy", "alchemy", ".alc", "Alchemy", "Convert to Alchemy",
-     "Alchemy files (*.alc)", "Alchemy readers", 4, 5, 99999, "the Alchemy file",
-     "Alchemy readers take"},
-    {SaveType::Pdb, "PDB", "pdb", ".pdb", "PDB", "Convert to PDB",
-     "Brookhaven Protein Data Bank files (*.pdb)", "PDB readers", 3, 2, 0, {}, {}},
-    {SaveType::Crystal, "TORIX", "crystal", ".crs", "TORIX", "Convert to TORIX crystal",
-     "TORIX crystal files (*.crs)", "TORIX", 3, 4, 9999, "the crystal file", "TORIX reads"},
+    {.type = SaveType::Alchemy,
+     .name = "Alchemy",
+     .displayName = "Alchemy",
+     .word = "alchemy",
+     .extension = ".alc",
+     .item = "Alchemy",
+     .caption = "Convert to Alchemy",
+     .dialogFilter = "Alchemy files (*.alc)",
+     .readers = "Alchemy readers",
+     .decimals = 4,
+     .coordinateWidth = 8,
+     .symbolWidth = 5,
+     .countWidth = 5,
+     .serialWidth = 5,
+     .atomCap = 99999,  // the five columns of the count and the serials
+     .fileKind = "the Alchemy file",
+     .capReader = "Alchemy readers take",
+     .header = layouts::AlchemyHeader,
+     .atom = layouts::AlchemyAtom,
+     .trailer = layouts::AlchemyTrailer},
+    {.type = SaveType::Pdb,
+     .name = "PDB",
+     .displayName = "PDB",
+     .word = "pdb",
+     .extension = ".pdb",
+     .item = "PDB",
+     .caption = "Convert to PDB",
+     .dialogFilter = "Brookhaven Protein Data Bank files (*.pdb)",
+     .readers = "PDB readers",
+     .decimals = 3,
+     .coordinateWidth = 8,
+     .symbolWidth = 2,
+     .countWidth = 0,
+     .serialWidth = 4,  // below 10000; from there on the serial takes columns 7-11
+     .atomCap = 0,
+     .fileKind = {},
+     .capReader = {},
+     .header = layouts::PdbHeader,
+     .atom = layouts::PdbAtom,
+     .trailer = layouts::PdbTrailer},
+    {.type = SaveType::Crystal,
+     .name = "TORIX crystal",
+     .displayName = "TORIX",
+     .word = "crystal",
+     .extension = ".crs",
+     .item = "TORIX",
+     .caption = "Convert to TORIX crystal",
+     .dialogFilter = "TORIX crystal files (*.crs)",
+     .readers = "TORIX",
+     .decimals = 3,
+     .coordinateWidth = 8,
+     .symbolWidth = 4,
+     .countWidth = 5,
+     .serialWidth = 0,
+     .atomCap = 9999,  // TORIX reads no more
+     .fileKind = "the crystal file",
+     .capReader = "TORIX reads",
+     .header = layouts::CrystalHeader,
+     .atom = layouts::CrystalAtom,
+     .trailer = layouts::CrystalTrailer},
 }};
 
 }  // namespace
 
 std::span<const SaveTypeRow> SaveTypes() { return kSaveTypes; }
 
-const SaveTypeRow& RowOf(SaveType type) {
-  for (const SaveTypeRow& row : kSaveTypes) {
-    if (row.type == type) return row;
+// Rows stand in the order of the enumeration's values, so a save type is its index.
+constexpr bool RowsInOrder() {
+  for (std::size_t i = 0; i < kSaveTypes.size(); ++i) {
+    if (static_cast<std::size_t>(kSaveTypes[i].type) != i) return false;
   }
-  return kSaveTypes[1];  // no other value is ever made; PDB as the window's default
+  return true;
 }
+static_assert(RowsInOrder());
+
+const SaveTypeRow& RowOf(SaveType type) { return kSaveTypes[static_cast<std::size_t>(type)]; }
 
 std::optional<SaveType> SaveTypeByWord(std::string_view word) {
   for (const SaveTypeRow& row : kSaveTypes) {

@@ -9,26 +9,45 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "engine/conversion_state.h"
+#include "engine/formatters.h"
 
 namespace torix {
 
+// The writers of a layout (engine/layouts.h).
+using HeaderWriter = void (*)(std::string& text, const FormatSettings& settings,
+                              std::int32_t AtomCount, std::int32_t TypeCount, double CellA,
+                              double CellB, std::string_view Title);
+using AtomWriter = char* (*)(char* at, const FormatSettings& settings, std::string_view Symbol,
+                             double X, double Y, double Z, std::int32_t Serial,
+                             std::int32_t TypeNumber);
+using TrailerWriter = void (*)(std::string& text, const FormatSettings& settings,
+                               std::int32_t AtomCount, double CellA, double CellB);
+
 struct SaveTypeRow {
   SaveType type;
-  std::string_view displayName;    // in the status text: "Converted 3 atoms to PDB format."
-  std::string_view word;           // on the command line: -t pdb
-  std::string_view extension;      // with its dot: ".pdb"
-  std::string_view item;           // the window's save-type radio item
-  std::string_view caption;        // the window's Convert button
-  std::string_view dialogFilter;   // the save dialog's name filter
-  std::string_view readers;        // who misreads a widened field: "PDB readers"
-  int decimals;                    // of every coordinate and cell length written
-  std::size_t symbolWidth;         // columns of the atom line's symbol field
-  std::int32_t atomCap;            // the most atoms its reading program takes (0: no cap)
-  std::string_view fileKind;       // with the cap: "the crystal file"
-  std::string_view capReader;      // with the cap: "TORIX reads"
+  std::string_view name;          // the layout, in the help: "TORIX crystal"
+  std::string_view displayName;   // in the status text: "Converted 3 atoms to PDB format."
+  std::string_view word;          // on the command line: -t pdb
+  std::string_view extension;     // with its dot: ".pdb"
+  std::string_view item;          // the window's save-type radio item
+  std::string_view caption;       // the window's Convert button
+  std::string_view dialogFilter;  // the save dialog's name filter
+  std::string_view readers;       // who misreads a widened field: "PDB readers"
+  int decimals;                   // of every coordinate and cell length written
+  std::size_t coordinateWidth;    // columns of a coordinate or a cell length
+  std::size_t symbolWidth;        // columns of the atom line's symbol field
+  std::size_t countWidth;         // columns of the header's atom count (0: none)
+  std::size_t serialWidth;        // columns of an atom serial below 10000 (0: none)
+  std::int32_t atomCap;           // the most atoms its reading program takes (0: no cap)
+  std::string_view fileKind;      // with the cap: "the crystal file"
+  std::string_view capReader;     // with the cap: "TORIX reads"
+  HeaderWriter header;
+  AtomWriter atom;
+  TrailerWriter trailer;
 };
 
 // Every save type, in the order of the window's save-type items.

@@ -11,35 +11,34 @@
 #include "readers/alchemy_reader.h"
 
 #include "engine/conversion.h"
+#include "readers/probe_support.h"
 
 namespace torix {
 
 bool IsAlchemyFile(TextInput& input) {
-  input.Rewind();
-  const std::string_view line = input.ReadLine();
-  const bool yes = line.find("ATOMS") != std::string_view::npos &&
-                   line.find("BONDS") != std::string_view::npos &&
-                   line.find("CHARGES") != std::string_view::npos;
-  input.Rewind();
-  return yes;
+  return LineSays(input, 1, [](std::string_view line) {
+    return line.find("ATOMS") != std::string_view::npos &&
+           line.find("BONDS") != std::string_view::npos &&
+           line.find("CHARGES") != std::string_view::npos;
+  });
 }
 
 std::int32_t ConvertAlchemy(Conversion& c) {
   return RunReader(c, [&]() -> std::int32_t {
     const Line countLine = c.ReadLine();
-    const std::int32_t AtomCount = countLine.Integer(1, 5);
-    c.WriteHeader(AtomCount, 0, 0, 0, countLine.Field(42, kLineEnd));
-    c.StartProgress(AtomCount);
-    for (std::int32_t Serial = 1; Serial <= AtomCount; ++Serial) {
+    const std::int32_t atomCount = countLine.Integer(1, 5);
+    c.WriteHeader(atomCount, 0, 0, 0, countLine.Field(42, kLineEnd));
+    c.StartProgress(atomCount);
+    for (std::int32_t serial = 1; serial <= atomCount; ++serial) {
       c.progress.Step();
       const Line line = c.ReadLine();
-      const double X = line.Real(12, 19);
-      const double Y = line.Real(21, 28);
-      const double Z = line.Real(30, 37);
-      c.WriteAtom(line.Field(7, 8), X, Y, Z, Serial, 0);
+      const double x = line.Real(12, 19);
+      const double y = line.Real(21, 28);
+      const double z = line.Real(30, 37);
+      c.WriteAtom(line.Field(7, 8), x, y, z, serial, 0);
     }
-    c.WriteTrailer(AtomCount, 0, 0);
-    return AtomCount;
+    c.WriteTrailer(atomCount, 0, 0);
+    return atomCount;
   });
 }
 

@@ -14,12 +14,12 @@ namespace torix {
 
 // Fails (about columns first..last of the counts line) when TypeCount exceeds the
 // ten types the table can hold.
-void CheckTypeCount(const Line& line, int first, int last, std::int32_t TypeCount);
+void CheckTypeCount(const Line& line, int first, int last, std::int32_t typeCount);
 
 // The element symbol of atom type TypeNumber, read from columns first..last of `line`.
 // Fails when the type is not one of the file's 1..TypeCount, or when its atomic number
 // has no element symbol.
-std::string_view SymbolOfType(const Line& line, int first, int last, std::int32_t TypeNumber,
-                              std::int32_t TypeCount, const TypeElementTable& typeElements);
+std::string_view SymbolOfType(const Line& line, int first, int last, std::int32_t typeNumber,
+                              std::int32_t typeCount, const TypeElementTable& typeElements);
 
 }  // namespace torix

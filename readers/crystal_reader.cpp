@@ -20,6 +20,7 @@
 
 #include "engine/conversion.h"
 #include "readers/atom_types.h"
+#include "readers/probe_support.h"
 
 namespace torix {
 namespace {
@@ -28,63 +29,63 @@ constexpr int kDigitCount = 8;
 constexpr std::size_t kDigitsLineLength = 2 * kDigitCount - 1;  // digits at odd positions
 constexpr int kDigitSumLimit = 8;
 
-}  // namespace
-
-bool IsCrystalFile(TextInput& input) {
-  input.Rewind();
-  input.SkipLines(2);
-  const std::string_view digits = Trim(input.ReadLine());
-  bool yes = digits.size() >= kDigitsLineLength;
+// Line 3 of a crystal file: eight digits, every other character, whose sum is below
+// the limit (the line is trimmed first).
+bool IsDigitsLine(std::string_view line) {
+  const std::string_view digits = Trim(line);
+  if (digits.size() < kDigitsLineLength) return false;
   int sum = 0;
-  for (std::size_t i = 0; yes && i < kDigitsLineLength; i += 2) {
+  for (std::size_t i = 0; i < kDigitsLineLength; i += 2) {
     const char digit = digits[i];
-    yes = digit >= '0' && digit <= '9';
+    if (digit < '0' || digit > '9') return false;
     sum += digit - '0';
   }
-  yes = yes && sum < kDigitSumLimit;
-  input.Rewind();
-  return yes;
+  return sum < kDigitSumLimit;
 }
+
+}  // namespace
+
+bool IsCrystalFile(TextInput& input) { return LineSays(input, 3, IsDigitsLine); }
 
 std::int32_t ConvertCrystal(Conversion& c) {
   return RunReader(c, [&]() -> std::int32_t {
     // Pass 1: counts and atom types.
     c.input.SkipLines(3);
     const Line countsLine = c.ReadLine();
-    const std::int32_t AtomCount = countsLine.TrimmedInteger(2, 5);
-    const std::int32_t TypeCount = countsLine.TrimmedInteger(6, 9);
-    CheckTypeCount(countsLine, 6, 9, TypeCount);
-    for (std::int32_t type = 1; type <= TypeCount; ++type) {
+    const std::int32_t atomCount = countsLine.TrimmedInteger(2, 5);
+    const std::int32_t typeCount = countsLine.TrimmedInteger(6, 9);
+    CheckTypeCount(countsLine, 6, 9, typeCount);
+    for (std::int32_t type = 1; type <= typeCount; ++type) {
       c.typeElements[type] = c.ReadLine().Integer(4, 5);
     }
 
     // Pass 2: title, then the cell line after the atoms.
     c.input.Rewind();
-    const std::string Title(Trim(c.input.ReadLine()));
-    c.input.SkipLines(std::int64_t{TypeCount} + 5);
-    c.input.SkipLines(AtomCount);
+    const std::string title(Trim(c.input.ReadLine()));
+    c.input.SkipLines(std::int64_t{typeCount} + 5);
+    c.input.SkipLines(atomCount);
     const Line cellLine = c.ReadLine();
-    const double CellA = cellLine.Real(2, 9);
-    const double CellB = cellLine.Real(10, 17);
-    c.WriteHeader(AtomCount, TypeCount, CellA, CellB, Title);
-    c.StartProgress(AtomCount);
+    const double cellA = cellLine.Real(2, 9);
+    const double cellB = cellLine.Real(10, 17);
+    c.WriteHeader(atomCount, typeCount, cellA, cellB, title);
+    c.StartProgress(atomCount);
 
     // Pass 3: the atoms.
     c.input.Rewind();
-    c.input.SkipLines(std::int64_t{TypeCount} + 6);
-    for (std::int32_t Serial = 1; Serial <= AtomCount; ++Serial) {
+    c.input.SkipLines(std::int64_t{typeCount} + 6);
+    for (std::int32_t serial = 1; serial <= atomCount; ++serial) {
       c.progress.Step();
       const Line line = c.ReadLine();
-      const double X = line.Real(2, 9);
-      const double Y = line.Real(10, 17);
-      const double Z = line.Real(18, 25);
-      const std::int32_t TypeNumber = line.Integer(65, 66);
-      const std::string_view Symbol =
-          SymbolOfType(line, 65, 66, TypeNumber, TypeCount, c.typeElements);
-      c.WriteAtom(Symbol, X, Y, Z, Serial, TypeNumber);
+      const double x = line.Real(2, 9);
+      const double y = line.Real(10, 17);
+      const double z = line.Real(18, 25);
+      const std::int32_t typeNumber = line.Integer(65, 66);
+      const std::string_view symbol =
+          SymbolOfType(line, 65, 66, typeNumber, typeCount, c.typeElements);
+      c.WriteAtom(symbol, x, y, z, serial, typeNumber);
     }
-    c.WriteTrailer(AtomCount, CellA, CellB);
-    return AtomCount;
+    c.WriteTrailer(atomCount, cellA, cellB);
+    return atomCount;
   });
 }
 

@@ -11,6 +11,7 @@
 #include "readers/input_reader.h"
 
 #include "engine/conversion.h"
+#include "readers/probe_support.h"
 
 namespace torix {
 namespace {
@@ -20,34 +21,32 @@ constexpr std::string_view kModelTitle = "TORIX model";
 }  // namespace
 
 bool IsInputFile(TextInput& input) {
-  input.Rewind();
-  const bool yes = ParseInteger(Trim(input.ReadLine())).has_value();
-  input.Rewind();
-  return yes;
+  return LineSays(input, 1,
+                  [](std::string_view line) { return ParseInteger(Trim(line)).has_value(); });
 }
 
 std::int32_t ConvertInput(Conversion& c) {
   return RunReader(c, [&]() -> std::int32_t {
-    const std::int32_t AtomCount = c.ReadLine().WholeLineInteger();
-    c.input.SkipLines(AtomCount);
+    const std::int32_t atomCount = c.ReadLine().WholeLineInteger();
+    c.input.SkipLines(atomCount);
     const Line cellLine = c.ReadLine();
-    const double CellA = cellLine.Real(2, 9);
-    const double CellB = cellLine.Real(10, 17);
+    const double cellA = cellLine.Real(2, 9);
+    const double cellB = cellLine.Real(10, 17);
 
     c.input.Rewind();
     c.input.SkipLines(1);
-    c.WriteHeader(AtomCount, 0, CellA, CellB, kModelTitle);
-    c.StartProgress(AtomCount);
-    for (std::int32_t Serial = 1; Serial <= AtomCount; ++Serial) {
+    c.WriteHeader(atomCount, 0, cellA, cellB, kModelTitle);
+    c.StartProgress(atomCount);
+    for (std::int32_t serial = 1; serial <= atomCount; ++serial) {
       c.progress.Step();
       const Line line = c.ReadLine();
-      const double X = line.Real(1, 8);
-      const double Y = line.Real(11, 18);
-      const double Z = line.Real(22, 29);
-      c.WriteAtom(line.Field(32, 34), X, Y, Z, Serial, 0);
+      const double x = line.Real(1, 8);
+      const double y = line.Real(11, 18);
+      const double z = line.Real(22, 29);
+      c.WriteAtom(line.Field(32, 34), x, y, z, serial, 0);
     }
-    c.WriteTrailer(AtomCount, CellA, CellB);
-    return AtomCount;
+    c.WriteTrailer(atomCount, cellA, cellB);
+    return atomCount;
   });
 }
 

@@ -62,13 +62,13 @@ bool IsAtomLine(std::string_view text) {
 }
 
 // Reads lines until an atom line; fails at the end of input.
-Line FindAtomLine(Conversion& c, std::int32_t Serial) {
+Line FindAtomLine(Conversion& c, std::int32_t serial) {
   const std::int64_t firstLine = c.input.LineNumber() + 1;
   while (!c.input.AtEnd()) {
     const Line line = c.ReadLine();
     if (IsAtomLine(line.Text())) return line;
   }
-  FailSearch(c, firstLine, "atom line " + std::to_string(Serial));
+  FailSearch(c, firstLine, "atom line " + std::to_string(serial));
 }
 
 // Column 16 up to the next-to-last character: the listing closes the title line with
@@ -97,37 +97,37 @@ std::int32_t ConvertOutput(Conversion& c) {
     FindHeading(c, kBlockingHeading);
     c.input.SkipLines(4);
     const Line countLine = c.ReadLine();
-    const std::int32_t AtomCount = countLine.TrimmedInteger(18, 21);
-    const std::int32_t TypeCount = countLine.TrimmedInteger(22, 25);
-    CheckTypeCount(countLine, 22, 25, TypeCount);
+    const std::int32_t atomCount = countLine.TrimmedInteger(18, 21);
+    const std::int32_t typeCount = countLine.TrimmedInteger(22, 25);
+    CheckTypeCount(countLine, 22, 25, typeCount);
     c.input.SkipLines(7);
-    const std::string Title(TitleOf(c.input.ReadLine()));
+    const std::string title(TitleOf(c.input.ReadLine()));
 
     FindHeading(c, kTypeTableHeading);
-    for (std::int32_t type = 1; type <= TypeCount; ++type) {
+    for (std::int32_t type = 1; type <= typeCount; ++type) {
       c.typeElements[type] = c.ReadLine().Integer(20, 21);
     }
     c.input.SkipLines(1);
-    const double CellA = c.ReadLine().Real(22, 30);
-    const double CellB = c.ReadLine().Real(22, 30);
-    c.WriteHeader(AtomCount, TypeCount, CellA, CellB, Title);
-    c.StartProgress(AtomCount);
+    const double cellA = c.ReadLine().Real(22, 30);
+    const double cellB = c.ReadLine().Real(22, 30);
+    c.WriteHeader(atomCount, typeCount, cellA, cellB, title);
+    c.StartProgress(atomCount);
 
     FindHeading(c, kShadowingHeading);
     c.input.SkipLines(5);
-    for (std::int32_t Serial = 1; Serial <= AtomCount; ++Serial) {
+    for (std::int32_t serial = 1; serial <= atomCount; ++serial) {
       c.progress.Step();
-      const Line line = FindAtomLine(c, Serial);
-      const double X = line.Real(11, 18);
-      const double Y = line.Real(20, 27);
-      const double Z = line.Real(31, 38);
-      const std::int32_t TypeNumber = line.TrimmedInteger(7, 10);
-      const std::string_view Symbol =
-          SymbolOfType(line, 7, 10, TypeNumber, TypeCount, c.typeElements);
-      c.WriteAtom(Symbol, X, Y, Z, Serial, TypeNumber);
+      const Line line = FindAtomLine(c, serial);
+      const double x = line.Real(11, 18);
+      const double y = line.Real(20, 27);
+      const double z = line.Real(31, 38);
+      const std::int32_t typeNumber = line.TrimmedInteger(7, 10);
+      const std::string_view symbol =
+          SymbolOfType(line, 7, 10, typeNumber, typeCount, c.typeElements);
+      c.WriteAtom(symbol, x, y, z, serial, typeNumber);
     }
-    c.WriteTrailer(AtomCount, CellA, CellB);
-    return AtomCount;
+    c.WriteTrailer(atomCount, cellA, cellB);
+    return atomCount;
   });
 }
 

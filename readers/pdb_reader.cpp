@@ -11,56 +11,45 @@
 #include <cstdint>
 
 #include "engine/conversion.h"
+#include "readers/pdb_records.h"
+#include "readers/probe_support.h"
 
 namespace torix {
-namespace {
-
-bool IsAtomRecord(std::string_view line) {
-  return line.starts_with("ATOM") || line.starts_with("HETATM");
-}
-
-}  // namespace
 
 bool IsPdbFile(TextInput& input) {
-  input.Rewind();
-  const bool yes = input.ReadLine().starts_with("COMPND");
-  input.Rewind();
-  return yes;
+  return LineSays(input, 1, [](std::string_view line) { return line.starts_with("COMPND"); });
 }
 
 std::int32_t ConvertPdb(Conversion& c) {
   return RunReader(c, [&]() -> std::int32_t {
-    const std::string Title(c.ReadLine().Field(10, kLineEnd));
-    double CellA = 0, CellB = 0;
-    std::int32_t AtomCount = 0;
+    const std::string title(c.ReadLine().Field(10, kLineEnd));
+    double cellA = 0, cellB = 0;
+    std::int32_t atomCount = 0;
     while (!c.input.AtEnd()) {
       const Line line = c.ReadLine();
-      if (line.Text().starts_with("CRYST1")) {
-        CellA = line.Real(8, 15);
-        CellB = line.Real(17, 24);
-      } else if (IsAtomRecord(line.Text())) {
-        if (AtomCount == INT32_MAX)
-          line.Fail(1, 6, line.Field(1, 6), "is one atom record too many");
-        ++AtomCount;
+      if (pdb::IsCellRecord(line.Text())) {
+        pdb::ReadCell(line, cellA, cellB);
+      } else if (pdb::IsAtomRecord(line.Text())) {
+        pdb::CountAtom(line, atomCount);
       }
     }
-    c.WriteHeader(AtomCount, 0, CellA, CellB, Title);
+    c.WriteHeader(atomCount, 0, cellA, cellB, title);
 
     c.input.Rewind();
-    c.StartProgress(AtomCount);
-    std::int32_t Serial = 0;
+    c.StartProgress(atomCount);
+    std::int32_t serial = 0;
     while (!c.input.AtEnd()) {
       const Line line = c.ReadLine();
-      if (!IsAtomRecord(line.Text())) continue;
-      ++Serial;
+      if (!pdb::IsAtomRecord(line.Text())) continue;
+      ++serial;
       c.progress.Step();
-      const double X = line.Real(31, 38);
-      const double Y = line.Real(39, 46);
-      const double Z = line.Real(47, 54);
-      c.WriteAtom(line.Field(13, 14), X, Y, Z, Serial, 0);
+      const double x = line.Real(31, 38);
+      const double y = line.Real(39, 46);
+      const double z = line.Real(47, 54);
+      c.WriteAtom(line.Field(13, 14), x, y, z, serial, 0);
     }
-    c.WriteTrailer(AtomCount, CellA, CellB);
-    return AtomCount;
+    c.WriteTrailer(atomCount, cellA, cellB);
+    return atomCount;
   });
 }
 

@@ -26,6 +26,8 @@
 #include <string_view>
 
 #include "engine/conversion.h"
+#include "readers/pdb_records.h"
+#include "readers/probe_support.h"
 
 namespace torix {
 namespace {
@@ -58,10 +60,6 @@ bool BeginsWithLineOneRecord(std::string_view line) {
   return false;
 }
 
-bool IsAtomRecord(std::string_view line) {
-  return line.starts_with("ATOM") || line.starts_with("HETATM");
-}
-
 bool IsTitleRecord(std::string_view line) { return NameThenBlanks(line, "TITLE", 6); }
 
 bool EndsFirstModel(std::string_view line) { return line.starts_with("ENDMDL"); }
@@ -87,62 +85,53 @@ void AppendTitleText(std::string& title, std::string_view text) {
 
 }  // namespace
 
-bool IsStandardPdbFile(TextInput& input) {
-  input.Rewind();
-  const bool yes = BeginsWithLineOneRecord(input.ReadLine());
-  input.Rewind();
-  return yes;
-}
+bool IsStandardPdbFile(TextInput& input) { return LineSays(input, 1, BeginsWithLineOneRecord); }
 
 std::int32_t ConvertStandardPdb(Conversion& c) {
   return RunReader(c, [&]() -> std::int32_t {
-    std::string Title;
-    double CellA = 0, CellB = 0;
-    std::int32_t AtomCount = 0;
+    std::string title;
+    double cellA = 0, cellB = 0;
+    std::int32_t atomCount = 0;
     while (!c.input.AtEnd()) {
       const Line line = c.ReadLine();
       const std::string_view text = line.Text();
-      if (IsAtomRecord(text)) {
-        if (!IsKeptLocation(line)) continue;
-        if (AtomCount == INT32_MAX)
-          line.Fail(1, 6, line.Field(1, 6), "is one atom record too many");
-        ++AtomCount;
-      } else if (text.starts_with("CRYST1")) {
-        CellA = line.Real(8, 15);
-        CellB = line.Real(17, 24);
+      if (pdb::IsAtomRecord(text)) {
+        if (IsKeptLocation(line)) pdb::CountAtom(line, atomCount);
+      } else if (pdb::IsCellRecord(text)) {
+        pdb::ReadCell(line, cellA, cellB);
       } else if (IsTitleRecord(text)) {
-        AppendTitleText(Title, line.Field(11, 80));
+        AppendTitleText(title, line.Field(11, 80));
       } else if (EndsFirstModel(text)) {
         break;
       }
     }
     c.input.Rewind();
-    if (Title.empty()) {
+    if (title.empty()) {
       // No title text: line 1 from column 10, read again rather than kept all along.
-      c.WriteHeader(AtomCount, 0, CellA, CellB, c.ReadLine().Field(10, kLineEnd));
+      c.WriteHeader(atomCount, 0, cellA, cellB, c.ReadLine().Field(10, kLineEnd));
       c.input.Rewind();
     } else {
-      c.WriteHeader(AtomCount, 0, CellA, CellB, Title);
+      c.WriteHeader(atomCount, 0, cellA, cellB, title);
     }
 
-    c.StartProgress(AtomCount);
-    std::int32_t Serial = 0;
+    c.StartProgress(atomCount);
+    std::int32_t serial = 0;
     while (!c.input.AtEnd()) {
       const Line line = c.ReadLine();
-      if (!IsAtomRecord(line.Text())) {
+      if (!pdb::IsAtomRecord(line.Text())) {
         if (EndsFirstModel(line.Text())) break;
         continue;
       }
       if (!IsKeptLocation(line)) continue;
-      ++Serial;
+      ++serial;
       c.progress.Step();
-      const double X = line.Real(31, 38);
-      const double Y = line.Real(39, 46);
-      const double Z = line.Real(47, 54);
-      c.WriteAtom(SymbolOf(line), X, Y, Z, Serial, 0);
+      const double x = line.Real(31, 38);
+      const double y = line.Real(39, 46);
+      const double z = line.Real(47, 54);
+      c.WriteAtom(SymbolOf(line), x, y, z, serial, 0);
     }
-    c.WriteTrailer(AtomCount, CellA, CellB);
-    return AtomCount;
+    c.WriteTrailer(atomCount, cellA, cellB);
+    return atomCount;
   });
 }
 

@@ -89,11 +89,17 @@ TEST(BatchOptions, ParsesTheBatchForm) {
 }
 
 TEST(BatchOptions, HelpFitsEightyColumns) {
-  const std::string help = kUsage;
+  const std::string help = Usage();
   for (std::size_t at = 0, end; at < help.size(); at = end + 1) {
     end = help.find('\n', at);
     EXPECT_LE(end - at, 80u) << help.substr(at, end - at);
   }
+}
+
+// --help is composed from the option rows and the save-type table; it must read as
+// it always did, byte for byte.
+TEST(BatchOptions, HelpReadsAsBefore) {
+  EXPECT_EQ(Usage(), test::ReadFile(std::string(TORIXCRAFT_TEST_DATA) + "/help.txt"));
 }
 
 TEST(BatchReport, LinesForEveryResult) {

@@ -1,9 +1,9 @@
-#include "engine/locale_separator.h"
+#include "cli/locale_separator.h"
 
 #include <clocale>
 #include <string>
 
-namespace torix {
+namespace torix::cli {
 
 char LocaleDecimalSeparator() {
   const char* current = std::setlocale(LC_NUMERIC, nullptr);
@@ -19,4 +19,4 @@ char LocaleDecimalSeparator() {
   return separator;
 }
 
-}  // namespace torix
+}  // namespace torix::cli
