@@ -28,7 +28,9 @@ Compression CompressionOf(std::string_view head) {
   if (head.size() >= 4 && head.substr(0, 3) == std::string_view("\x1f\x8b\x08", 3) &&
       (static_cast<unsigned char>(head[3]) & 0xe0) == 0)
     return Compression::Gzip;
-  if (head.size() >= 6 && head.substr(0, 6) == std::string_view("\xfd" "7zXZ\0", 6))
+  if (head.size() >= 6 && head.substr(0, 6) == std::string_view("\xfd"
+                                                                "7zXZ\0",
+                                                                6))
     return Compression::Xz;
   if (head.size() >= 4 && head.substr(0, 4) == std::string_view("\x28\xb5\x2f\xfd", 4))
     return Compression::Zstd;

@@ -7,8 +7,8 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
-#include <utility>
 #include <string_view>
+#include <utility>
 
 #include "engine/errors.h"
 #include "engine/stream_decoder.h"
@@ -33,8 +33,9 @@ struct FdGuard {
 std::size_t ReadHead(int fd, char* into, std::size_t size, off_t offset, const std::string& path) {
   std::size_t got = 0;
   while (got < size) {
-    const ssize_t n = offset >= 0 ? ::pread(fd, into + got, size - got, offset + static_cast<off_t>(got))
-                                  : ::read(fd, into + got, size - got);
+    const ssize_t n = offset >= 0
+                          ? ::pread(fd, into + got, size - got, offset + static_cast<off_t>(got))
+                          : ::read(fd, into + got, size - got);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) throw MakeIoError(errno, path);
     if (n == 0) break;
@@ -85,9 +86,8 @@ InputFacts OpenInput(TextInput& input, LineEnds lineEnds) {
 
   facts.spooled = true;
   const std::string quoted = "'" + path + "'";
-  UnnamedSpool spool(facts.compression == Compression::None
-                         ? "the copy of " + quoted
-                         : "the decompressed copy of " + quoted);
+  UnnamedSpool spool(facts.compression == Compression::None ? "the copy of " + quoted
+                                                            : "the decompressed copy of " + quoted);
   const DecodeResult decoded = DecodeStream(
       facts.compression, source.fd, regular ? std::string_view() : std::string_view(head, headSize),
       path, [&](const char* data, std::size_t size) { spool.Write(data, size); });

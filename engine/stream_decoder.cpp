@@ -117,8 +117,7 @@ std::string_view XzFault(lzma_ret status) {
 
 DecodeResult DecodeXz(CompressedBytes& source, const DecodedSink& sink) {
   lzma_stream x = LZMA_STREAM_INIT;
-  if (::lzma_stream_decoder(&x, UINT64_MAX, LZMA_CONCATENATED) != LZMA_OK)
-    throw std::bad_alloc();
+  if (::lzma_stream_decoder(&x, UINT64_MAX, LZMA_CONCATENATED) != LZMA_OK) throw std::bad_alloc();
   const std::unique_ptr<lzma_stream, void (*)(lzma_stream*)> end(&x, ::lzma_end);
   const auto out = std::make_unique<unsigned char[]>(kBlockSize);
   DecodeResult result;
@@ -150,14 +149,15 @@ DecodeResult DecodeXz(CompressedBytes& source, const DecodedSink& sink) {
     // At the end of the file the decoder wants more: the stream was cut.
     const bool cut = action == LZMA_FINISH && x.avail_in == 0 &&
                      (status == LZMA_BUF_ERROR || status == LZMA_DATA_ERROR);
-    result.damage = cut ? EndsEarly("xz", result.bytes) : Damaged("xz", result.bytes, XzFault(status));
+    result.damage =
+        cut ? EndsEarly("xz", result.bytes) : Damaged("xz", result.bytes, XzFault(status));
     return result;
   }
 }
 
 DecodeResult DecodeZstd(CompressedBytes& source, const DecodedSink& sink) {
-  const std::unique_ptr<ZSTD_DStream, std::size_t (*)(ZSTD_DStream*)> stream(
-      ::ZSTD_createDStream(), ::ZSTD_freeDStream);
+  const std::unique_ptr<ZSTD_DStream, std::size_t (*)(ZSTD_DStream*)> stream(::ZSTD_createDStream(),
+                                                                             ::ZSTD_freeDStream);
   if (!stream) throw std::bad_alloc();
   const auto out = std::make_unique<unsigned char[]>(kBlockSize);
   DecodeResult result;

@@ -22,12 +22,12 @@ void TextOutput::Create() {
   // the caller's descriptor open.
   fd_ = descriptor_ >= 0 ? ::fcntl(descriptor_, F_DUPFD_CLOEXEC, 0)
                          : ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd_ < 0 && errno == EISDIR)
-    throw IoError(EISDIR, "'" + path_ + "' is a folder, not a file");
+  if (fd_ < 0 && errno == EISDIR) throw IoError(EISDIR, "'" + path_ + "' is a folder, not a file");
   if (fd_ < 0) throw MakeIoError(errno, path_);
   const Compression compression =
       descriptor_ >= 0 ? Compression::None : CompressionOfOutputPath(path_);
-  encoder_ = compression == Compression::None ? nullptr : std::make_unique<StreamEncoder>(compression);
+  encoder_ =
+      compression == Compression::None ? nullptr : std::make_unique<StreamEncoder>(compression);
   if (!buffer_) buffer_ = std::make_unique_for_overwrite<char[]>(kBufferSize);
   used_ = 0;
   error_.reset();
@@ -86,7 +86,8 @@ void TextOutput::Close() {
   if (!failure) {
     try {
       Flush();
-      if (encoder_) encoder_->Finish([this](const char* data, std::size_t n) { WriteAll(data, n); });
+      if (encoder_)
+        encoder_->Finish([this](const char* data, std::size_t n) { WriteAll(data, n); });
     } catch (const IoError& e) {
       failure = e;
     }

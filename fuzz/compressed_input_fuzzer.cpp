@@ -77,7 +77,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ConvertInto(packed, inputPath, SaveType::Crystal);
   ConvertInto(plain, plainPath, SaveType::Crystal);
   FUZZ_CHECK(packed.result.input.compression == compression, "another compression was found");
-  FUZZ_CHECK(packed.result.input.damage == result.damage, "another fault: " + packed.result.input.damage);
+  FUZZ_CHECK(packed.result.input.damage == result.damage,
+             "another fault: " + packed.result.input.damage);
   if (result.damage.empty()) {
     FUZZ_CHECK(packed.result.kind == plain.result.kind, "another kind");
     FUZZ_CHECK(packed.written == plain.written, "other bytes than the decompressed file's");
@@ -105,6 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CheckStructure(read.structure, outcome, packed.result.stopReason, '.');
   }
   FUZZ_CHECK(ReadWholeFile(inputPath) == bytes, "the input file was changed");
-  FUZZ_CHECK(Scratch::Get().Listing() == "in out plain ", "other files: " + Scratch::Get().Listing());
+  FUZZ_CHECK(Scratch::Get().Listing() == "in out plain ",
+             "other files: " + Scratch::Get().Listing());
   return 0;
 }

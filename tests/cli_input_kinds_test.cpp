@@ -35,8 +35,8 @@ class CliInputKinds : public ::testing::Test {
       fs::copy_file(test::ExamplePath(example), dir.File(example));
   }
   test::ShellRun Run(const std::string& command) {
-    return test::RunShell(dir, "export TMPDIR=" + Quote(tmp) + "\ncd " +
-                                   Quote(dir.Path().string()) + "\n" + command);
+    return test::RunShell(
+        dir, "export TMPDIR=" + Quote(tmp) + "\ncd " + Quote(dir.Path().string()) + "\n" + command);
   }
   std::string Read(const std::string& name) const { return test::ReadFile(dir.File(name)); }
 };
@@ -47,18 +47,19 @@ TEST_F(CliInputKinds, StreamsCompressedFilesAndMarkedFilesGiveTheAtomsOfTheFile)
   ASSERT_EQ(Run(Convert() + " -t crystal silica.pdb expected.crs").status, 0);
   ASSERT_EQ(Run(Convert() + " -t pdb run.out expected.pdb").status, 0);
   ASSERT_EQ(Run(Convert() + " -t pdb silica.pdb silica-expected.pdb").status, 0);
+  dir.Write("bom.pdb", "\xef\xbb\xbf" + Read("silica.pdb"));
   const struct {
     std::string command, output, expected;
   } cases[] = {
-      {"cat silica.pdb | " + Convert() + " -t crystal /dev/stdin out.crs", "out.crs", "expected.crs"},
+      {"cat silica.pdb | " + Convert() + " -t crystal /dev/stdin out.crs", "out.crs",
+       "expected.crs"},
       {Convert() + " -t crystal <(cat silica.pdb) out.crs", "out.crs", "expected.crs"},
       {"mkfifo f; cat run.out > f & " + Convert() + " -t pdb f out.pdb; wait; rm f", "out.pdb",
        "expected.pdb"},
       {"gzip -c silica.pdb > silica.pdb.gz; " + Convert() + " -t pdb silica.pdb.gz out.pdb",
        "out.pdb", "silica-expected.pdb"},
       {"xz -c silica.pdb | " + Convert() + " -t pdb - out.pdb", "out.pdb", "silica-expected.pdb"},
-      {"printf '\\xef\\xbb\\xbf' | cat - silica.pdb > bom.pdb; " + Convert() + " bom.pdb out.pdb",
-       "out.pdb", "silica-expected.pdb"},
+      {Convert() + " bom.pdb out.pdb", "out.pdb", "silica-expected.pdb"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.command);
@@ -66,7 +67,8 @@ TEST_F(CliInputKinds, StreamsCompressedFilesAndMarkedFilesGiveTheAtomsOfTheFile)
     const test::ShellRun run = Run("timeout 20 bash -c " + Quote(c.command));
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");
-    EXPECT_TRUE(run.out.starts_with("Converted 6 atoms") || run.out.starts_with("Converted 8 atoms"))
+    EXPECT_TRUE(run.out.starts_with("Converted 6 atoms") ||
+                run.out.starts_with("Converted 8 atoms"))
         << run.out;
     EXPECT_TRUE(test::SameBytes(Read(c.expected), Read(c.output)));
     EXPECT_TRUE(fs::is_empty(tmp));
@@ -75,8 +77,8 @@ TEST_F(CliInputKinds, StreamsCompressedFilesAndMarkedFilesGiveTheAtomsOfTheFile)
 
 TEST_F(CliInputKinds, ClearWordsForAFolderAsOutputAnEmptyInputAndADamagedStream) {
   dir.Write("empty", "");
-  const std::string packed = test::ReadFile(
-      test::WriteCompressed(dir, test::kTools[0], "run.out.gz", Read("run.out")));
+  const std::string packed =
+      test::ReadFile(test::WriteCompressed(dir, test::kTools[0], "run.out.gz", Read("run.out")));
   dir.Write("cut.gz", packed.substr(0, 6));
   const struct {
     std::string command;
@@ -85,7 +87,8 @@ TEST_F(CliInputKinds, ClearWordsForAFolderAsOutputAnEmptyInputAndADamagedStream)
   } cases[] = {
       {Convert() + " -t pdb silica.pdb " + Quote(tmp), 1,
        "torixcraft-convert: '" + tmp + "' is a folder, not a file\n"},
-      {Convert() + " empty out.pdb", 3, "torixcraft-convert: 'empty' is empty; 'out.pdb' was left empty\n"},
+      {Convert() + " empty out.pdb", 3,
+       "torixcraft-convert: 'empty' is empty; 'out.pdb' was left empty\n"},
       {Convert() + " - out.pdb < /dev/null", 3,
        "torixcraft-convert: standard input is empty; 'out.pdb' was left empty\n"},
       {Convert() + " --identify empty", 3, "torixcraft-convert: 'empty' is empty\n"},
@@ -115,7 +118,8 @@ TEST_F(CliInputKinds, IdentifyNamesTheCompression) {
     const test::ShellRun run = Run(Convert() + " --identify in" + tool.suffix);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, "TORIX output (" + std::string(tool.name) + ")\n");
-    const test::ShellRun piped = Run("cat in" + std::string(tool.suffix) + " | " + Convert() + " --identify -");
+    const test::ShellRun piped =
+        Run("cat in" + std::string(tool.suffix) + " | " + Convert() + " --identify -");
     EXPECT_EQ(piped.out, "TORIX output (" + std::string(tool.name) + ")\n");
   }
   EXPECT_EQ(Run(Convert() + " --identify run.out").out, "TORIX output\n");
@@ -133,7 +137,8 @@ TEST_F(CliInputKinds, ABatchTakesFifosAndCompressedInputsAndCompressesOnRequest)
           " -t crystal --compress zst -o out piped.pdb model.in.xz plain.gz run.out\nwait");
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err, "");
-  EXPECT_NE(run.out.find("model.in.xz -> out/model.crs.zst: Converted"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("model.in.xz -> out/model.crs.zst: Converted"), std::string::npos)
+      << run.out;
   EXPECT_NE(run.out.find("plain.gz -> out/plain.crs.zst: Converted"), std::string::npos) << run.out;
   const struct {
     const char* output;
@@ -145,7 +150,8 @@ TEST_F(CliInputKinds, ABatchTakesFifosAndCompressedInputsAndCompressesOnRequest)
   for (const auto& e : expected) {
     SCOPED_TRACE(e.output);
     ASSERT_EQ(Run(Convert() + " -t crystal " + e.input + " plain.crs").status, 0);
-    EXPECT_TRUE(test::SameBytes(Read("plain.crs"), test::Filter(dir, "zstd -q -dc", dir.File(e.output))));
+    EXPECT_TRUE(
+        test::SameBytes(Read("plain.crs"), test::Filter(dir, "zstd -q -dc", dir.File(e.output))));
   }
   EXPECT_TRUE(fs::is_empty(tmp));
 }
@@ -153,7 +159,8 @@ TEST_F(CliInputKinds, ABatchTakesFifosAndCompressedInputsAndCompressesOnRequest)
 TEST_F(CliInputKinds, ACompressedOutputPathIsWrittenCompressedButStandardOutputNever) {
   ASSERT_EQ(Run(Convert() + " run.out plain.pdb").status, 0);
   ASSERT_EQ(Run(Convert() + " run.out out.pdb.xz").status, 0);
-  EXPECT_TRUE(test::SameBytes(Read("plain.pdb"), test::Filter(dir, "xz -dc", dir.File("out.pdb.xz"))));
+  EXPECT_TRUE(
+      test::SameBytes(Read("plain.pdb"), test::Filter(dir, "xz -dc", dir.File("out.pdb.xz"))));
   const test::ShellRun toStdout = Run(Convert() + " run.out - ");
   EXPECT_EQ(toStdout.out, Read("plain.pdb"));
 }
@@ -162,13 +169,13 @@ TEST_F(CliInputKinds, ACompressedOutputPathIsWrittenCompressedButStandardOutputN
 // may hold (here a file-size limit stands for a full disk). It ends with a clear
 // message and nothing of the copy is left.
 TEST_F(CliInputKinds, ADecompressionBombEndsWithAClearMessageAndLeavesNothing) {
-  const test::ShellRun run = Run(
-      "head -c 200000000 /dev/zero | gzip -1 > bomb.gz\n"
-      "trap '' XFSZ\nulimit -f 20000\n" +
-      Convert() + " bomb.gz out.pdb");
+  const test::ShellRun run =
+      Run("head -c 200000000 /dev/zero | gzip -1 > bomb.gz\n"
+          "trap '' XFSZ\nulimit -f 20000\n" +
+          Convert() + " bomb.gz out.pdb");
   EXPECT_EQ(run.status, 1) << run.err;
-  EXPECT_EQ(run.err, "torixcraft-convert: Disk full: " + tmp +
-                         " (the decompressed copy of 'bomb.gz')\n");
+  EXPECT_EQ(run.err,
+            "torixcraft-convert: Disk full: " + tmp + " (the decompressed copy of 'bomb.gz')\n");
   EXPECT_LT(fs::file_size(dir.File("bomb.gz")), 1000000u);
   EXPECT_TRUE(fs::is_empty(tmp));
 }

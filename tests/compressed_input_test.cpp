@@ -7,6 +7,7 @@
 #include <regex>
 
 #include "engine/driver.h"
+#include "engine/errors.h"
 #include "tests/compression_support.h"
 
 namespace torix {
@@ -34,8 +35,8 @@ TEST_F(CompressedInput, EveryExampleInEveryCompressionGivesTheBytesOfTheUncompre
   for (const char* example : kExamples) {
     const std::string plain = test::ExamplePath(example);
     for (const test::Tool& tool : kTools) {
-      const std::string packed =
-          test::WriteCompressed(dir, tool, example + std::string(tool.suffix), test::ReadFile(plain));
+      const std::string packed = test::WriteCompressed(
+          dir, tool, example + std::string(tool.suffix), test::ReadFile(plain));
       for (const SaveType type : kSaveTypes) {
         SCOPED_TRACE(std::string(example) + tool.suffix + " to " + std::string(DisplayName(type)));
         const ConvertOutcome expected = Convert(plain, dir.File("expected"), type);
@@ -52,7 +53,8 @@ TEST_F(CompressedInput, EveryExampleInEveryCompressionGivesTheBytesOfTheUncompre
       EXPECT_EQ(identified.kind, converter.Identify(plain));
       EXPECT_EQ(CompressionName(identified.input.compression), tool.name);
       const StructureOutcome read = converter.ReadStructure(packed, {}, progress);
-      EXPECT_EQ(read.structure.atoms.size(), converter.ReadStructure(plain, {}, progress).structure.atoms.size());
+      EXPECT_EQ(read.structure.atoms.size(),
+                converter.ReadStructure(plain, {}, progress).structure.atoms.size());
     }
   }
 }
@@ -74,8 +76,10 @@ TEST_F(CompressedInput, ConcatenatedStreamsReadAsTheirToolsDecompressThem) {
   }
 }
 
-// A crystal file is written as it is read: a stream cut half-way leaves the atom lines
-// decoded before the cut, and the reason names the compression and the byte count.
+// A stream cut half-way stops the reader where the decoded bytes end, with a reason
+// that names the compression and the byte count; what was written is the start of the
+// whole conversion (the readers count the atoms before they write, so little or
+// nothing is written by then).
 TEST_F(CompressedInput, ACutStreamStopsTheReaderAndKeepsTheLinesWrittenBefore) {
   const std::string pdb = dir.Write("large.pdb", test::LargePdb(20000));
   Convert(pdb, dir.File("large.crs"), SaveType::Crystal);
@@ -92,9 +96,8 @@ TEST_F(CompressedInput, ACutStreamStopsTheReaderAndKeepsTheLinesWrittenBefore) {
     EXPECT_TRUE(std::regex_match(outcome.stopReason, expected)) << outcome.stopReason;
     EXPECT_EQ(outcome.input.damage, outcome.stopReason);
     const std::string written = test::ReadFile(dir.File("out.crs"));
-    EXPECT_GT(written.size(), 100u);
     EXPECT_LT(written.size(), whole.size());
-    EXPECT_TRUE(whole.starts_with(written.substr(0, written.rfind("\r\n") + 2)));
+    EXPECT_TRUE(whole.starts_with(written));
   }
 }
 
@@ -122,12 +125,13 @@ TEST_F(CompressedInput, DamageIsReportedEvenWhenTheReaderStoppedReadingBeforeIt)
 TEST_F(CompressedInput, AStreamCutAtItsFirstBytesStopsWithItsFaultNotAsUnknown) {
   for (const test::Tool& tool : kTools) {
     SCOPED_TRACE(tool.name);
-    const std::string packed =
-        test::ReadFile(test::WriteCompressed(dir, tool, "p", test::ReadFile(test::ExamplePath("run.out"))));
+    const std::string packed = test::ReadFile(
+        test::WriteCompressed(dir, tool, "p", test::ReadFile(test::ExamplePath("run.out"))));
     const std::string cut = dir.Write("cut", packed.substr(0, 8));
     const ConvertOutcome outcome = Convert(cut, dir.File("out.pdb"));
     EXPECT_EQ(outcome.kind, InputKind::Unknown);
-    EXPECT_EQ(outcome.stopReason, "the " + std::string(tool.name) + " stream ends early after 0 bytes");
+    EXPECT_EQ(outcome.stopReason,
+              "the " + std::string(tool.name) + " stream ends early after 0 bytes");
     EXPECT_EQ(test::ReadFile(dir.File("out.pdb")), "");
     EXPECT_EQ(converter.IdentifyInput(cut).input.damage, outcome.stopReason);
   }
@@ -149,7 +153,10 @@ TEST_F(CompressedInput, AnEmptyStreamIsAnEmptyInput) {
 // Bytes that only look like a compressed stream's first ones are text as before.
 TEST_F(CompressedInput, ATextThatBeginsLikeAStreamButIsNoneIsReadAsItStands) {
   const std::string heads[] = {std::string("\x1f\x8b", 2), std::string("\x1f\x8b\x09", 3),
-                               std::string("\x1f\x8b\x08\xff", 4), std::string("\xfd" "7zX", 4),
+                               std::string("\x1f\x8b\x08\xff", 4),
+                               std::string("\xfd"
+                                           "7zX",
+                                           4),
                                std::string("\x28\xb5\x2f", 3)};
   for (const std::string& head : heads) {
     EXPECT_EQ(CompressionOf(head), Compression::None);
@@ -192,9 +199,11 @@ TEST_F(CompressedInput, ALargeCompressedOutputIsOneWholeStream) {
     EXPECT_EQ(Convert(in, out).atomCount, 60000);
     EXPECT_TRUE(test::SameBytes(test::ReadFile(dir.File("plain.pdb")),
                                 test::Filter(dir, tool.decompress, out)));
-    // Read back by the engine too: the same bytes again.
+    // Read back by the engine too: the conversion of the uncompressed output.
     Convert(out, dir.File("again.pdb"));
-    EXPECT_TRUE(test::SameBytes(test::ReadFile(dir.File("plain.pdb")), test::ReadFile(dir.File("again.pdb"))));
+    Convert(dir.File("plain.pdb"), dir.File("again-expected.pdb"));
+    EXPECT_TRUE(test::SameBytes(test::ReadFile(dir.File("again-expected.pdb")),
+                                test::ReadFile(dir.File("again.pdb"))));
   }
 }
 

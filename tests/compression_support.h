@@ -25,8 +25,8 @@ inline constexpr Tool kTools[] = {
 // Runs `command` with the file `from` on stdin and returns its stdout.
 inline std::string Filter(const ScratchDir& dir, const std::string& command,
                           const std::string& from) {
-  const ShellRun run = RunShell(dir, command + " < " + Quote(from) + " > " +
-                                         Quote(dir.File("filtered")));
+  const ShellRun run =
+      RunShell(dir, command + " < " + Quote(from) + " > " + Quote(dir.File("filtered")));
   EXPECT_EQ(run.status, 0) << command << ": " << run.err;
   return ReadFile(dir.File("filtered"));
 }

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "engine/driver.h"
+#include "engine/errors.h"
 #include "tests/compression_support.h"
 
 namespace torix {
@@ -118,14 +119,15 @@ TEST_F(ReadOnceInput, WithoutAFolderForTheCopyTheErrorNamesTheFolderAndTheInput)
     FAIL() << "no error";
   } catch (const IoError& e) {
     EXPECT_STREQ(e.what(), "File not found");
-    EXPECT_EQ(e.Path(), dir.File("gone") + " (the folder for the copy of '/dev/null'; TMPDIR sets it)");
+    EXPECT_EQ(e.Path(),
+              dir.File("gone") + " (the folder for the copy of '/dev/null'; TMPDIR sets it)");
   }
 }
 
 // The mark counts only when no reader recognises the file as it stands.
 TEST_F(ReadOnceInput, AByteOrderMarkIsSkippedOnlyWhenNoProbeRecognisesTheFileWithIt) {
   const std::string bom = "\xef\xbb\xbf";
-  for (const char* example : {"silica.pdb", "quartz.alc", "model.in", "run.out"}) {
+  for (const char* example : {"silica.pdb", "model.in", "run.out"}) {
     SCOPED_TRACE(example);
     const std::string plain = test::ExamplePath(example);
     const ConvertOutcome expected = Convert(plain, dir.File("expected"));
@@ -145,11 +147,19 @@ TEST_F(ReadOnceInput, AByteOrderMarkIsSkippedOnlyWhenNoProbeRecognisesTheFileWit
   // recognised with the mark, and the mark stays in the title as it always has.
   const std::string crystal = test::ReadFile(test::ExamplePath("rocksalt.crs"));
   const std::string markedCrystal = dir.Write("marked.crs", bom + crystal);
-  const ConvertOutcome outcome = Convert(markedCrystal, dir.File("crystal.crs"), SaveType::Crystal);
+  const ConvertOutcome outcome = Convert(markedCrystal, dir.File("crystal.pdb"));
   EXPECT_EQ(outcome.kind, InputKind::Crystal);
-  EXPECT_TRUE(test::ReadFile(dir.File("crystal.crs")).starts_with(bom));
+  EXPECT_TRUE(test::ReadFile(dir.File("crystal.pdb")).starts_with("COMPND    " + bom));
+  // The Alchemy probe takes the marked file as it stands (its reader then stops at the
+  // count in line 1), so the mark is not skipped there either: as before.
+  const std::string alchemy =
+      dir.Write("marked.alc", bom + test::ReadFile(test::ExamplePath("quartz.alc")));
+  const ConvertOutcome stopped = Convert(alchemy, dir.File("alchemy.pdb"));
+  EXPECT_EQ(stopped.kind, InputKind::Alchemy);
+  EXPECT_TRUE(stopped.stopReason.starts_with("line 1, columns 1-5: ")) << stopped.stopReason;
   // A mark before something no reader takes leaves it not recognised.
-  EXPECT_EQ(Convert(dir.Write("junk", bom + "hello\r\n"), dir.File("out")).kind, InputKind::Unknown);
+  EXPECT_EQ(Convert(dir.Write("junk", bom + "hello\r\n"), dir.File("out")).kind,
+            InputKind::Unknown);
   EXPECT_EQ(Convert(dir.Write("only", bom), dir.File("out")).kind, InputKind::Unknown);
 }
 
