@@ -21,7 +21,10 @@ struct ConvertOutcome {
   bool ran = false;  // false: the input is no existing file, or the output path is empty
   std::int32_t atomCount = 0;
   InputKind kind = InputKind::Unknown;  // the kind whose probe said yes
-  std::string stopReason;               // why the reader stopped; empty if it completed
+  // Why the reader stopped; empty if it completed. For a compressed input that is cut
+  // or damaged, the stream's fault, also when the reader completed before reaching it
+  // (atomCount then counts the atoms written, as the status text says).
+  std::string stopReason;
   std::string statusText;               // "Converted 3 atoms to PDB format."
   // What readers of the output will misread (numbers wider than their fields, counts
   // past the layout's cap), one text per condition in the order to read them, without

@@ -60,6 +60,11 @@ bool LfButNoCr(int fd, const std::string& path) {
 
 }  // namespace
 
+bool IsReadOnce(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
+}
+
 InputFacts OpenInput(TextInput& input, LineEnds lineEnds) {
   const std::string& path = input.Path();
   FdGuard source{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};

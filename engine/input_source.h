@@ -32,6 +32,11 @@ struct InputFacts {
   std::string damage;
 };
 
+// True when `path` names something that gives its bytes only once (a pipe, a FIFO, a
+// socket, a character device): what a conversion copies before it reads. Looks at
+// it without opening it, so a FIFO's writer is not started.
+bool IsReadOnce(const std::string& path);
+
 // Opens input.Path() and gives `input` the open, seekable file to read; for a
 // compressed stream that is cut or damaged, `input` reads the bytes before the fault
 // and then raises DamagedInput. Raises IoError when the input cannot be opened or

@@ -94,8 +94,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   if (packed.result.kind != InputKind::Unknown) {
-    Outcome outcome{SaveType::Crystal, packed.result.atomCount, !packed.result.stopReason.empty(),
-                    packed.written};
+    // A reader that completed before the fault wrote all it would have written; the
+    // stop is the stream's, not the reader's.
+    const bool completedBeforeFault = !result.damage.empty() &&
+                                      plain.result.stopReason.empty() &&
+                                      packed.written == plain.written;
+    Outcome outcome{SaveType::Crystal, packed.result.atomCount,
+                    !packed.result.stopReason.empty() && !completedBeforeFault, packed.written};
     outcome.warnings = packed.result.warnings;
     CheckOutcome(outcome, packed.progress);
     Converter converter;
@@ -103,7 +108,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CheckingProgress progress;
     const StructureOutcome read = converter.ReadStructure(inputPath, {false, true}, progress);
     FUZZ_CHECK(read.kind == packed.result.kind, "the read found another kind");
-    CheckStructure(read.structure, outcome, packed.result.stopReason, '.');
+    if (!completedBeforeFault) {
+      CheckStructure(read.structure, outcome, packed.result.stopReason, '.');
+    } else {
+      // The read, too, completed and carries the stream's fault as its reason.
+      FUZZ_CHECK(read.structure.stopReason == result.damage, read.structure.stopReason);
+      Structure completed = read.structure;
+      completed.stopReason.clear();
+      CheckStructure(completed, outcome, {}, '.');
+    }
   }
   FUZZ_CHECK(ReadWholeFile(inputPath) == bytes, "the input file was changed");
   FUZZ_CHECK(Scratch::Get().Listing() == "in out plain ",
