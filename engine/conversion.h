@@ -5,9 +5,12 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "engine/cell.h"
 #include "engine/conversion_state.h"
 #include "engine/field_warnings.h"
 #include "engine/formatters.h"
@@ -55,11 +58,28 @@ class Conversion {
 
   char DecimalSeparator() const { return format.decimalSeparator; }
 
+  // What a reader may be told beyond the file itself.
+  ReaderSettings readerSettings;
+
   // The next input line with its number, for fields that name it when they fail.
   Line ReadLine() {
     const std::string_view text = input.ReadLine();
     return Line(text, input.LineNumber(), format.decimalSeparator);
   }
+
+  // The whole cell, for a file that gives more than the lengths a and b (three
+  // vectors, angles, or which directions repeat); called before WriteHeader, whose
+  // CellA and CellB are then the lengths of a and b.
+  void WriteCell(const Cell& cell) {
+    cell_ = cell;
+    if (structure_ != nullptr) structure_->SetCell(cell);
+  }
+  const std::optional<Cell>& GivenCell() const { return cell_; }
+
+  // A note about the input that the user should read (partial occupancies kept, ...):
+  // told after the status line, with the warnings.
+  void AddNote(std::string text) { notes_.push_back(std::move(text)); }
+  const std::vector<std::string>& Notes() const { return notes_; }
 
   void WriteHeader(std::int32_t AtomCount, std::int32_t TypeCount, double CellA, double CellB,
                    std::string_view Title) {
@@ -128,8 +148,10 @@ class Conversion {
   TextOutput* const output_ = nullptr;
   StructureBuilder* const structure_ = nullptr;
   const AtomWriter atomWriter_ = nullptr;  // the layout's, looked up once
-  std::string text_;                       // reused for every formatted text
-  std::int64_t linesWritten_ = 0;          // output lines before the trailer
+  std::optional<Cell> cell_;
+  std::vector<std::string> notes_;
+  std::string text_;               // reused for every formatted text
+  std::int64_t linesWritten_ = 0;  // output lines before the trailer
 };
 
 // Runs a reader's body under the reader contract: any failure stops it, is recorded

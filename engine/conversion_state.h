@@ -3,7 +3,9 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace torix {
 
@@ -18,6 +20,13 @@ std::string_view Extension(SaveType type);
 struct ConversionOptions {
   bool MirrorZ = false;      // negate z
   bool TransposeXY = false;  // exchange x and y
+};
+
+// What a reader may be told beyond the file itself.
+struct ReaderSettings {
+  // The species of a VASP 4 POSCAR file that does not name them, in the order of its
+  // counts ("Si", "O").
+  std::vector<std::string> species;
 };
 
 // Where a conversion reports its progress. Readers set the maximum, reset and step;

@@ -83,9 +83,43 @@ std::string_view KindName(InputKind kind) {
     case InputKind::Crystal: return "TORIX crystal";
     case InputKind::Input: return "TORIX input";
     case InputKind::Output: return "TORIX output";
+    case InputKind::Xyz: return "XYZ";
+    case InputKind::Poscar: return "POSCAR";
+    case InputKind::Cif: return "CIF";
     case InputKind::Unknown: break;
   }
   return "unknown";
+}
+
+namespace {
+
+struct KindWord {
+  std::string_view word;
+  InputKind kind;
+};
+constexpr KindWord kKindWords[] = {
+    {"pdb", InputKind::Pdb},       {"alchemy", InputKind::Alchemy}, {"crystal", InputKind::Crystal},
+    {"input", InputKind::Input},   {"output", InputKind::Output},   {"xyz", InputKind::Xyz},
+    {"poscar", InputKind::Poscar}, {"cif", InputKind::Cif},
+};
+
+}  // namespace
+
+std::optional<InputKind> KindByWord(std::string_view word) {
+  for (const KindWord& entry : kKindWords) {
+    if (entry.word == word) return entry.kind;
+  }
+  return std::nullopt;
+}
+
+std::string KindWords() {
+  std::string words;
+  const std::size_t count = std::size(kKindWords);
+  for (std::size_t i = 0; i < count; ++i) {
+    if (i > 0) words += i + 1 == count ? " or " : ", ";
+    words += kKindWords[i].word;
+  }
+  return words;
 }
 
 std::string StatusText(std::int32_t atomCount, SaveType saveType) {
@@ -139,11 +173,14 @@ ConvertOutcome Converter::Run(const std::string& inputPath, TextOutput& output, 
     Conversion conversion(input, output, saveType,
                           FormatSettings{options, decimalSeparator, pdbElementColumns}, progress,
                           typeElements_);
-    if (const ReaderEntry* reader = FindReader(input, outcome.input)) {
+    conversion.readerSettings = readerSettings;
+    if (const ReaderEntry* reader = FindReader(input, outcome.input, from)) {
       outcome.kind = reader->kind;
       outcome.atomCount = reader->convert(conversion);
       outcome.stopReason = std::move(conversion.stopReason);
-      outcome.warnings = conversion.warnings.Texts();
+      outcome.warnings = conversion.Notes();
+      for (std::string& text : conversion.warnings.Texts())
+        outcome.warnings.push_back(std::move(text));
     }
     if (outcome.stopReason.empty()) outcome.stopReason = outcome.input.damage;
     outcome.statusText = StatusText(outcome.atomCount, saveType);
@@ -167,7 +204,8 @@ StructureOutcome Converter::ReadStructure(const std::string& inputPath, Conversi
     Conversion conversion(input, builder,
                           FormatSettings{options, decimalSeparator, pdbElementColumns}, progress,
                           typeElements);
-    if (const ReaderEntry* reader = FindReader(input, outcome.input)) {
+    conversion.readerSettings = readerSettings;
+    if (const ReaderEntry* reader = FindReader(input, outcome.input, from)) {
       outcome.kind = reader->kind;
       reader->convert(conversion);
       outcome.structure = builder.Take();
@@ -188,7 +226,8 @@ IdentifyOutcome Converter::IdentifyInput(const std::string& inputPath) {
   TextInput input(inputPath, lineEnds);
   return ClosingAfter(input, nullptr, [&] {
     outcome.input = OpenInput(input, lineEnds);
-    if (const ReaderEntry* reader = FindReader(input, outcome.input)) outcome.kind = reader->kind;
+    if (const ReaderEntry* reader = FindReader(input, outcome.input, from))
+      outcome.kind = reader->kind;
     return outcome;
   });
 }

@@ -58,6 +58,12 @@ class Converter {
   LineEnds lineEnds = LineEnds::Auto;
   // PDB atom lines carry the element in columns 77-78 (off: they end at column 66).
   bool pdbElementColumns = false;
+  // What the readers may be told beyond the file itself (the species of a VASP 4
+  // POSCAR file).
+  ReaderSettings readerSettings;
+  // The kind to read the input as without asking the probes; Unknown (the default)
+  // recognises it by its content.
+  InputKind from = InputKind::Unknown;
   // Called once the output file exists, before the first probe opens the input; lets
   // tests change the file system at exactly that point.
   std::function<void()> afterOutputCreated;

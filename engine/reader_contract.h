@@ -8,7 +8,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace torix {
@@ -18,10 +20,29 @@ class Conversion;
 
 // Pdb is a PDB file whose line 1 is a COMPND record, StandardPdb one that begins with
 // another record of the PDB standard; both are "PDB" to the user.
-enum class InputKind { Unknown, Pdb, Alchemy, Crystal, Input, Output, StandardPdb };
+enum class InputKind {
+  Unknown,
+  Pdb,
+  Alchemy,
+  Crystal,
+  Input,
+  Output,
+  StandardPdb,
+  Xyz,
+  Poscar,
+  Cif
+};
 
-// "PDB", "Alchemy", "TORIX crystal", "TORIX input", "TORIX output" or "unknown".
+// "PDB", "Alchemy", "TORIX crystal", "TORIX input", "TORIX output", "XYZ", "POSCAR",
+// "CIF" or "unknown".
 std::string_view KindName(InputKind kind);
+
+// The kind that `--from WORD` names: pdb, alchemy, crystal, input, output, xyz, poscar
+// or cif; none for any other word. "pdb" is Pdb, which reads a file whose line 1 is
+// not COMPND as StandardPdb.
+std::optional<InputKind> KindByWord(std::string_view word);
+// The words KindByWord takes, as a help text lists them: "pdb, alchemy, ... or cif".
+std::string KindWords();
 
 struct ReaderEntry {
   InputKind kind;

@@ -5,11 +5,13 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
+#include "engine/cell.h"
 #include "engine/conversion_state.h"
 #include "engine/formatters.h"
 #include "engine/large_block_allocator.h"
@@ -36,6 +38,7 @@ struct Structure {
   InputKind kind = InputKind::Unknown;
   std::string title;
   double cellA = 0, cellB = 0;         // the unit-cell lengths along x and y; 0 where none is given
+  std::optional<Cell> cell;            // the whole cell, where the file gives more than a and b
   std::int32_t declaredAtomCount = 0;  // the atom count of the header
   ConversionOptions options;           // applied to every atom
   std::vector<StructureAtom, LargeBlockAllocator<StructureAtom>> atoms;
@@ -62,6 +65,7 @@ class StructureBuilder {
   // around this call, keeps its own registers and code.
   void Atom(std::string_view Symbol, double X, double Y, double Z);
   void Trailer(std::int32_t AtomCount, double CellA, double CellB);
+  void SetCell(const Cell& cell) { structure_.cell = cell; }
 
   // What was built so far; the builder is left empty.
   Structure Take();

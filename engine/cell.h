@@ -1,0 +1,46 @@
+// A periodic cell: three vectors a, b and c (in Å, Cartesian) and which of them repeat.
+// Files that give only the lengths a and b (TORIX files, a PDB CRYST1 as the TORIX
+// layouts read it) have a along x and b along y; a cell given by lengths and angles
+// stands in the standard orientation (a along x, b in the xy plane); a cell given by
+// vectors is kept as given.
+#pragma once
+
+#include <array>
+#include <string>
+
+namespace torix {
+
+using Vector3 = std::array<double, 3>;
+
+struct Cell {
+  std::array<Vector3, 3> vectors{};  // a, b, c
+  std::array<bool, 3> periodic{};    // whether the structure repeats along a, b, c
+};
+
+// Lengths in Å and angles in degrees: alpha between b and c, beta between a and c,
+// gamma between a and b.
+struct CellParameters {
+  double a = 0, b = 0, c = 0;
+  double alpha = 90, beta = 90, gamma = 90;
+};
+
+// The cell of these parameters in the standard orientation: a along x, b in the xy
+// plane, c making a right-handed set; every vector periodic. The parameters must make
+// a cell (CellProblem says why not).
+Cell CellFromParameters(const CellParameters& parameters);
+
+// Why these parameters make no cell ("the cell's angles alpha 90, beta 90 and gamma
+// 190 degrees make no cell"); empty when they make one.
+std::string CellProblem(const CellParameters& parameters);
+
+CellParameters ParametersOf(const Cell& cell);
+
+// The signed volume a . (b x c).
+double Volume(const Cell& cell);
+
+// Fractional coordinates of the Cartesian point `r` in the cell (its vectors must not
+// be coplanar), and back.
+Vector3 Fractional(const Cell& cell, const Vector3& r);
+Vector3 Cartesian(const Cell& cell, const Vector3& fractional);
+
+}  // namespace torix
