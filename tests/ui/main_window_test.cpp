@@ -383,7 +383,8 @@ TEST_F(Conversion, IoErrorIsShownInTheErrorBoxAndTheWindowStaysUsable) {
   QTest::mouseClick(form.btnConvert, Qt::LeftButton);
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].caption, "TORIXcraft");
-  EXPECT_EQ(boxes[0].text, "File access denied.");
+  // An output path that is a folder says so, in the window as on the command line.
+  EXPECT_EQ(boxes[0].text, "'" + Path("data/taken") + "' is a folder, not a file.");
   EXPECT_EQ(boxes[0].style, wl::MB_OK | wl::MB_ICONSTOP);
   EXPECT_EQ(beeps, 0);
   EXPECT_TRUE(form.StatusText().isEmpty());
