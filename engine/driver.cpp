@@ -73,6 +73,18 @@ auto ClosingAfter(TextInput& input, TextOutput* output, Body&& body) {
   }
 }
 
+// Lets a layout that needs the whole structure write it. A failure there (a supercell
+// that cannot be made) stops the conversion as a reader's failure does; an I/O error
+// goes on up.
+void FinishLayout(Conversion& conversion, ConvertOutcome& outcome) {
+  try {
+    conversion.Finish();
+  } catch (const ConversionError& e) {
+    if (outcome.stopReason.empty()) outcome.stopReason = e.what();
+    outcome.atomCount = 0;
+  }
+}
+
 }  // namespace
 
 std::string_view KindName(InputKind kind) {
@@ -170,17 +182,14 @@ ConvertOutcome Converter::Run(const std::string& inputPath, TextOutput& output, 
     outcome.ran = true;
     if (afterOutputCreated) afterOutputCreated();
     outcome.input = OpenInput(input, lineEnds);
-    Conversion conversion(input, output, saveType,
-                          FormatSettings{options, decimalSeparator, pdbElementColumns}, progress,
-                          typeElements_);
+    Conversion conversion(input, output, saveType, Settings(options), progress, typeElements_);
     conversion.readerSettings = readerSettings;
     if (const ReaderEntry* reader = FindReader(input, outcome.input, from)) {
       outcome.kind = reader->kind;
       outcome.atomCount = reader->convert(conversion);
       outcome.stopReason = std::move(conversion.stopReason);
-      outcome.warnings = conversion.Notes();
-      for (std::string& text : conversion.warnings.Texts())
-        outcome.warnings.push_back(std::move(text));
+      FinishLayout(conversion, outcome);
+      outcome.warnings = conversion.Warnings();
     }
     if (outcome.stopReason.empty()) outcome.stopReason = outcome.input.damage;
     outcome.statusText = StatusText(outcome.atomCount, saveType);
@@ -201,9 +210,7 @@ StructureOutcome Converter::ReadStructure(const std::string& inputPath, Conversi
     outcome.input = OpenInput(input, lineEnds);
     StructureBuilder builder(options, outcome.input.size);
     TypeElementTable typeElements;
-    Conversion conversion(input, builder,
-                          FormatSettings{options, decimalSeparator, pdbElementColumns}, progress,
-                          typeElements);
+    Conversion conversion(input, builder, Settings(options), progress, typeElements);
     conversion.readerSettings = readerSettings;
     if (const ReaderEntry* reader = FindReader(input, outcome.input, from)) {
       outcome.kind = reader->kind;
@@ -215,6 +222,13 @@ StructureOutcome Converter::ReadStructure(const std::string& inputPath, Conversi
     if (outcome.structure.stopReason.empty()) outcome.structure.stopReason = outcome.input.damage;
     return outcome;
   });
+}
+
+FormatSettings Converter::Settings(ConversionOptions options) const {
+  FormatSettings settings{options, decimalSeparator, pdbElementColumns};
+  settings.vacuum = vacuum;
+  settings.rectangular = rectangular;
+  return settings;
 }
 
 InputKind Converter::Identify(const std::string& inputPath) {

@@ -10,8 +10,8 @@ cd "$(dirname "${BASH_SOURCE[0]}")/.."
 # desktop-file-validate, dpkg-shlibdeps and bash-completion;
 # the batch recipes GNU parallel, and rsync and an SSH server to reach localhost.
 export TORIXCRAFT_EXTRA_PACKAGES="rasmol gemmi openbabel xvfb xauth clang libclang-rt-14-dev
-  clang-tidy gzip xz-utils zstd python3 lintian appstream desktop-file-utils dpkg-dev file
-  bash-completion parallel rsync
+  clang-tidy gzip xz-utils zstd python3 python3-ase python3-numpy lintian appstream
+  desktop-file-utils dpkg-dev file bash-completion parallel rsync
   openssh-client openssh-server"
 bash scripts/setup.sh
 
