@@ -1,7 +1,9 @@
 #include "cli/batch_plan.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -46,6 +48,27 @@ bool IsFolder(const std::string& path) {
 
 std::string Quoted(const std::string& text) { return "'" + text + "'"; }
 
+// The name an output is named after: the input's, without the suffix of its
+// compression when it is a regular file that really is compressed so (a plain file
+// named "x.gz" keeps its whole name, as it always has). Streams are not looked at:
+// their first bytes can be read only once.
+std::string_view NameToConvert(const std::string& input) {
+  const std::string_view name = BaseName(input);
+  const Compression named = CompressionOfOutputPath(name);
+  if (named == Compression::None) return name;
+  // Opening a FIFO would let its writer start (and fail when it is closed unread).
+  struct stat st {};
+  if (::stat(input.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return name;
+  const int fd = ::open(input.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return name;
+  char head[kCompressionHeadSize];
+  const ssize_t n = ::read(fd, head, sizeof head);
+  ::close(fd);
+  if (n <= 0 || CompressionOf(std::string_view(head, static_cast<std::size_t>(n))) != named)
+    return name;
+  return name.substr(0, name.size() - CompressionSuffix(named).size());
+}
+
 }  // namespace
 
 std::string JoinPath(const std::string& folder, const std::string& name) {
@@ -54,10 +77,13 @@ std::string JoinPath(const std::string& folder, const std::string& name) {
 }
 
 std::vector<BatchItem> PlanBatch(const std::vector<std::string>& inputs,
-                                 const std::string& outputDir, SaveType saveType) {
+                                 const std::string& outputDir, SaveType saveType,
+                                 Compression compress) {
   std::vector<BatchItem> items;
   auto add = [&](const std::string& input) {
-    items.push_back({input, JoinPath(outputDir, OutputFileName(BaseName(input), saveType))});
+    std::string name = OutputFileName(NameToConvert(input), saveType);
+    name += CompressionSuffix(compress);
+    items.push_back({input, JoinPath(outputDir, name)});
   };
   for (const std::string& input : inputs) {
     if (IsFolder(input)) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/compression.h"
 #include "engine/conversion_state.h"
 
 namespace torix::cli {
@@ -30,13 +31,16 @@ class BatchRefused : public std::runtime_error {
 // `folder` and `name` joined by one "/".
 std::string JoinPath(const std::string& folder, const std::string& name);
 
-// Expands the folders among `inputs` and names each output in `outputDir`. Raises
+// Expands the folders among `inputs` and names each output in `outputDir`: a
+// compressed input ("run1.out.gz") is named without its compression's suffix
+// ("run1.pdb"), and with `compress` every output name gains that one's (".xz"). Raises
 // IoError when a folder cannot be listed, and BatchRefused when two inputs would
 // write the same output, or an output is one of the inputs (the same file, by device
 // and inode, whatever its spelling). Inputs that are no existing file stay in the plan:
 // each fails alone when it is converted.
 std::vector<BatchItem> PlanBatch(const std::vector<std::string>& inputs,
-                                 const std::string& outputDir, SaveType saveType);
+                                 const std::string& outputDir, SaveType saveType,
+                                 Compression compress = Compression::None);
 
 // Creates `outputDir` and any missing folders above it. Raises IoError, or
 // BatchRefused when it names something that is not a folder.

@@ -8,9 +8,9 @@ std::string BatchLine(const BatchItem& item, const FileReport& report) {
   switch (report.result) {
     case FileResult::Converted: line += report.statusText; break;
     case FileResult::NotRecognised:
-      line +=
-          "not a PDB, Alchemy, TORIX crystal, TORIX input or TORIX output file; the output was "
-          "left empty";
+      line += report.emptyInput ? "the input is empty; the output was left empty"
+                                : "not a PDB, Alchemy, TORIX crystal, TORIX input or TORIX "
+                                  "output file; the output was left empty";
       break;
     case FileResult::Stopped:
       line += "conversion stopped: " + report.stopReason +

@@ -5,7 +5,6 @@
 #include <cerrno>
 
 #include "engine/errors.h"
-#include "engine/text_input.h"
 
 namespace torix::cli {
 
@@ -18,6 +17,13 @@ int ExitStatusOf(FileResult result) {
     case FileResult::NotAFile: return kUsageError;
   }
   return kIoError;
+}
+
+std::string IdentityText(const IdentifyOutcome& outcome) {
+  std::string text(KindName(outcome.kind));
+  if (outcome.input.compression != Compression::None)
+    text += " (" + std::string(CompressionName(outcome.input.compression)) + ")";
+  return text;
 }
 
 std::string DescribeIoError(const IoError& error, const FileJob& job) {
@@ -56,13 +62,15 @@ FileReport ConvertOne(Converter& converter, const FileJob& job, SaveType saveTyp
   }
   report.statusText = std::move(outcome.statusText);
   report.warnings = std::move(outcome.warnings);
-  if (outcome.kind == InputKind::Unknown) {
-    report.result = FileResult::NotRecognised;
-  } else if (!outcome.stopReason.empty()) {
+  // A stop reason without a kind: a compressed input damaged before a probe could tell.
+  if (!outcome.stopReason.empty()) {
     report.result = FileResult::Stopped;
     report.stopReason = std::move(outcome.stopReason);
+  } else if (outcome.kind == InputKind::Unknown) {
+    report.result = FileResult::NotRecognised;
+    report.emptyInput = outcome.input.empty;
   }
-  report.crRuleOnLfOnlyFile = converter.lineEnds == LineEnds::Cr && HasLfButNoCr(job.inputPath);
+  report.crRuleOnLfOnlyFile = outcome.input.lfButNoCr;
   return report;
 }
 

@@ -36,6 +36,7 @@ struct FileReport {
   // The conversion ran under --line-ends cr on a file whose lines end in LF alone,
   // so it read the file as one single line.
   bool crRuleOnLfOnlyFile = false;
+  bool emptyInput = false;  // NotRecognised: the input holds not one byte
 };
 
 // What the conversion reads and writes. `outputPath` "-" is standard output.
@@ -55,6 +56,10 @@ inline constexpr const char* kStandardOutput = "standard output";
 FileReport ConvertOne(Converter& converter, const FileJob& job, SaveType saveType,
                       ConversionOptions options, ConversionProgress& progress,
                       const std::string& finishedText);
+
+// What --identify prints: the kind, and the compression when there is one
+// ("PDB (gzip)").
+std::string IdentityText(const IdentifyOutcome& outcome);
 
 // "Disk full: out/run1.pdb"; a broken pipe is named as such, and the copy of
 // standard input is called "standard input".

@@ -59,11 +59,16 @@ void NoteCrRuleOnLfOnlyFile(bool applies, const Options& options) {
 
 int Identify(const Options& options, const FileJob& job, Converter& converter) {
   try {
-    const InputKind kind = converter.Identify(job.inputPath);
-    std::printf("%.*s\n", static_cast<int>(KindName(kind).size()), KindName(kind).data());
-    NoteCrRuleOnLfOnlyFile(converter.lineEnds == LineEnds::Cr && HasLfButNoCr(job.inputPath),
-                           options);
-    return kind != InputKind::Unknown ? kConverted : kUnknownInput;
+    const IdentifyOutcome outcome = converter.IdentifyInput(job.inputPath);
+    std::printf("%s\n", IdentityText(outcome).c_str());
+    if (!outcome.input.damage.empty()) {
+      std::fflush(stdout);
+      Error(Named(options.input, kStandardInput) + ": " + outcome.input.damage);
+      return kStopped;
+    }
+    if (outcome.input.empty) Error(Named(options.input, kStandardInput) + " is empty");
+    NoteCrRuleOnLfOnlyFile(outcome.input.lfButNoCr, options);
+    return outcome.kind != InputKind::Unknown ? kConverted : kUnknownInput;
   } catch (const IoError& e) {
     Error(DescribeIoError(e, job));
     return kIoError;
@@ -91,6 +96,10 @@ int Convert(const Options& options, const FileJob& job, Converter& converter) {
                                    : input + " is not an existing file");
       break;
     case FileResult::NotRecognised:
+      if (report.emptyInput) {
+        Error(input + " is empty; " + output + " was left empty");
+        break;
+      }
       Error(NotRecognisedText(input) + "; " + output + " was left empty");
       NoteCrRuleOnLfOnlyFile(report.crRuleOnLfOnlyFile, options);
       break;
@@ -129,7 +138,7 @@ int ConvertSingle(const Options& options, const std::function<void(Converter&)>&
 int ConvertBatch(const Options& options, const std::function<void(Converter&)>& configure) {
   std::vector<BatchItem> items;
   try {
-    items = PlanBatch(options.inputs, *options.outputDir, options.saveType);
+    items = PlanBatch(options.inputs, *options.outputDir, options.saveType, options.compress);
     MakeOutputFolder(*options.outputDir);
   } catch (const BatchRefused& e) {
     const std::string lines = e.what();

@@ -114,6 +114,16 @@ std::string ApplyJobs(Options& options, const std::string& count, const std::str
   return {};
 }
 
+std::string ApplyCompress(Options& options, const std::string& suffix, const std::string&) {
+  for (const Compression c : {Compression::Gzip, Compression::Xz, Compression::Zstd}) {
+    if ("." + suffix == CompressionSuffix(c)) {
+      options.compress = c;
+      return {};
+    }
+  }
+  return "unknown compression '" + suffix + "' (use gz, xz or zst)";
+}
+
 // Options without a value set one thing each.
 template <auto Member, auto Value>
 std::string Set(Options& options, const std::string&, const std::string&) {
@@ -157,6 +167,9 @@ std::span<const OptionRow> OptionRows() {
        "convert every INPUT into the folder DIR (made if\nmissing)", ApplyOutputDir},
       {"-j", "--jobs", "N", true,
        "with -o, run N conversions at once (default: one\nper processor)", ApplyJobs},
+      {"", "--compress", "gz|xz|zst", true,
+       "with -o, write every output compressed, its name\nending in .gz, .xz or .zst",
+       ApplyCompress},
       {"", "--identify", "INPUT", false, "print the kind of INPUT and exit (3 if unknown)",
        Set<&Options::identify, true>},
       {"-q", "--quiet", "", false,
@@ -272,6 +285,10 @@ std::optional<Options> CheckOperands(Options options, std::vector<std::string> p
     options.inputs = std::move(positional);
     return options;
   }
+  if (options.compress != Compression::None) {
+    error = "--compress goes with -o DIR; without it, end OUTPUT in .gz, .xz or .zst";
+    return std::nullopt;
+  }
   const std::size_t wanted = options.identify ? 1 : 2;
   if (positional.size() != wanted) {
     error = options.identify             ? "--identify takes one INPUT"
@@ -309,7 +326,12 @@ std::string Usage() {
       "3 input not recognised (the output is left empty); 4 conversion stopped at a bad\n"
       "line (the output keeps what was written). Warnings (numbers wider than their\n"
       "columns, more atoms than the layout takes) go to stderr and leave the status 0.\n"
-      "With -o: 0 when every INPUT converted, else the highest status any INPUT gave.\n";
+      "With -o: 0 when every INPUT converted, else the highest status any INPUT gave.\n"
+      "\n"
+      "An INPUT that is not a regular file (a pipe, FIFO, /dev/stdin, <(...)) is read\n"
+      "once into an unnamed temporary file in $TMPDIR (or /tmp) first. A gzip, xz or\n"
+      "zstd INPUT, told by its first bytes, is read decompressed; an OUTPUT ending in\n"
+      ".gz, .xz or .zst is written compressed.\n";
   return text;
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/compression.h"
 #include "engine/conversion_state.h"
 #include "engine/reader_contract.h"
 #include "engine/text_input.h"
@@ -35,6 +36,8 @@ struct Options {
   std::optional<std::string> outputDir;
   std::vector<std::string> inputs;
   int jobs = 0;  // conversions at once in a batch; 0: one per processor
+  // --compress: every output of a batch is written compressed, its name suffixed.
+  Compression compress = Compression::None;
 };
 
 // Parses the arguments (without the program name). On a usage error returns nothing

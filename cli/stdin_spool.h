@@ -1,13 +1,12 @@
-// Standard input copied into a temporary file, because the readers read their input
-// more than once and a pipe can be read only once.
-//
-// The copy never has a name in any folder: it is made with O_TMPFILE (or made and
-// unlinked at once where the file system lacks it) and reached as /proc/self/fd/N.
-// So nothing is left behind however the program ends: success, failure, Ctrl-C,
-// kill.
+// Standard input copied into an unnamed temporary file (see engine/unnamed_spool.h),
+// because the readers read their input more than once and a pipe can be read only
+// once. The copy is reached as /proc/self/fd/N.
 #pragma once
 
+#include <optional>
 #include <string>
+
+#include "engine/unnamed_spool.h"
 
 namespace torix::cli {
 
@@ -16,19 +15,13 @@ class StdinSpool {
   // Copies everything left on `source` into the temporary file, in $TMPDIR or else
   // /tmp. Raises IoError when the file cannot be made or written, or `source` read.
   explicit StdinSpool(int source);
-  ~StdinSpool();
-  StdinSpool(const StdinSpool&) = delete;
-  StdinSpool& operator=(const StdinSpool&) = delete;
 
   // The path the copy is opened by: "/proc/self/fd/N".
   const std::string& Path() const { return path_; }
 
  private:
-  int fd_ = -1;
+  UnnamedSpool spool_;
   std::string path_;
 };
-
-// $TMPDIR when it is set and not empty, else /tmp.
-std::string TemporaryFolder();
 
 }  // namespace torix::cli

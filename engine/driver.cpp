@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "engine/conversion.h"
+#include "engine/probe_walk.h"
 
 namespace torix {
 namespace {
@@ -83,23 +84,6 @@ void FinishLayout(Conversion& conversion, ConvertOutcome& outcome) {
     if (outcome.stopReason.empty()) outcome.stopReason = e.what();
     outcome.atomCount = 0;
   }
-}
-
-// The first entry of the probe table whose probe recognises the input; null when none
-// does. A kind given by the user (`from`) is taken without asking its probe.
-const ReaderEntry* FindReader(TextInput& input, InputKind from) {
-  for (const ReaderEntry& entry : ReaderTable()) {
-    if (from != InputKind::Unknown) {
-      // A PDB file whose line 1 is not COMPND is read as a standard one.
-      const bool wanted =
-          entry.kind == from || (from == InputKind::Pdb && entry.kind == InputKind::StandardPdb);
-      if (!wanted || (entry.kind == InputKind::Pdb && !entry.probe(input))) continue;
-      input.Rewind();
-      return &entry;
-    }
-    if (entry.probe(input)) return &entry;
-  }
-  return nullptr;
 }
 
 }  // namespace
@@ -198,15 +182,17 @@ ConvertOutcome Converter::Run(const std::string& inputPath, TextOutput& output, 
     ConvertOutcome outcome;
     outcome.ran = true;
     if (afterOutputCreated) afterOutputCreated();
+    outcome.input = OpenInput(input, lineEnds);
     Conversion conversion(input, output, saveType, Settings(options), progress, typeElements_);
     conversion.readerSettings = readerSettings;
-    if (const ReaderEntry* reader = FindReader(input, from)) {
+    if (const ReaderEntry* reader = FindReader(input, outcome.input, from)) {
       outcome.kind = reader->kind;
       outcome.atomCount = reader->convert(conversion);
       outcome.stopReason = std::move(conversion.stopReason);
       FinishLayout(conversion, outcome);
       outcome.warnings = conversion.Warnings();
     }
+    if (outcome.stopReason.empty()) outcome.stopReason = outcome.input.damage;
     outcome.statusText = StatusText(outcome.atomCount, saveType);
     progress.Finished(outcome.atomCount, outcome.statusText);
     return outcome;
@@ -224,11 +210,13 @@ StructureOutcome Converter::ReadStructure(const std::string& inputPath, Conversi
       stop);
   outcome.ran = read.ran;
   outcome.kind = read.kind;
+  outcome.input = read.input;
   if (read.kind != InputKind::Unknown) {
     outcome.structure = builder->Take();
     outcome.structure.kind = read.kind;
-    outcome.structure.stopReason = std::move(read.stopReason);
   }
+  // Also without a kind: a compressed input damaged at its start says why.
+  outcome.structure.stopReason = std::move(read.stopReason);
   return outcome;
 }
 
@@ -247,14 +235,16 @@ SinkOutcome Converter::ReadIntoSink(const std::string& inputPath, ConversionOpti
   return ClosingAfter(input, nullptr, [&] {
     SinkOutcome outcome;
     outcome.ran = true;
+    outcome.input = OpenInput(input, lineEnds);
     TypeElementTable typeElements;
     Conversion conversion(input, sink, Settings(options), progress, typeElements);
     conversion.readerSettings = readerSettings;
-    if (const ReaderEntry* reader = FindReader(input, from)) {
+    if (const ReaderEntry* reader = FindReader(input, outcome.input, from)) {
       outcome.kind = reader->kind;
       reader->convert(conversion);
       outcome.stopReason = std::move(conversion.stopReason);
     }
+    if (outcome.stopReason.empty()) outcome.stopReason = outcome.input.damage;
     return outcome;
   });
 }
@@ -267,10 +257,17 @@ FormatSettings Converter::Settings(ConversionOptions options) const {
 }
 
 InputKind Converter::Identify(const std::string& inputPath) {
+  return IdentifyInput(inputPath).kind;
+}
+
+IdentifyOutcome Converter::IdentifyInput(const std::string& inputPath) {
+  IdentifyOutcome outcome;
   TextInput input(inputPath, lineEnds);
   return ClosingAfter(input, nullptr, [&] {
-    const ReaderEntry* reader = FindReader(input, from);
-    return reader != nullptr ? reader->kind : InputKind::Unknown;
+    outcome.input = OpenInput(input, lineEnds);
+    if (const ReaderEntry* reader = FindReader(input, outcome.input, from))
+      outcome.kind = reader->kind;
+    return outcome;
   });
 }
 

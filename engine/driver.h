@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/conversion_state.h"
+#include "engine/input_source.h"
 #include "engine/reader_contract.h"
 #include "engine/structure.h"
 #include "engine/text_input.h"
@@ -20,12 +21,16 @@ struct ConvertOutcome {
   bool ran = false;  // false: the input is no existing file, or the output path is empty
   std::int32_t atomCount = 0;
   InputKind kind = InputKind::Unknown;  // the kind whose probe said yes
-  std::string stopReason;               // why the reader stopped; empty if it completed
+  // Why the reader stopped; empty if it completed. For a compressed input that is cut
+  // or damaged, the stream's fault, also when the reader completed before reaching it
+  // (atomCount then counts the atoms written, as the status text says).
+  std::string stopReason;
   std::string statusText;               // "Converted 3 atoms to PDB format."
   // What readers of the output will misread (numbers wider than their fields, counts
   // past the layout's cap), one text per condition in the order to read them, without
   // the program's name; empty when nothing is amiss.
   std::vector<std::string> warnings;
+  InputFacts input;  // how the input was read: compressed, spooled, empty
 };
 
 struct StructureOutcome {
@@ -36,6 +41,12 @@ struct StructureOutcome {
   // What the reader passed on, with the options applied; structure.stopReason says why
   // it stopped, if it did, in the words of ConvertOutcome::stopReason.
   Structure structure;
+  InputFacts input;
+};
+
+struct IdentifyOutcome {
+  InputKind kind = InputKind::Unknown;
+  InputFacts input;  // input.damage: a compressed input cut short or damaged
 };
 
 // What ReadInto reports: whether the input was read, the kind recognised, and why
@@ -43,6 +54,7 @@ struct StructureOutcome {
 struct SinkOutcome {
   bool ran = false;  // false: the input is no existing file
   InputKind kind = InputKind::Unknown;
+  InputFacts input;  // how the input was read: as it is, spooled, decompressed
   std::string stopReason;
 };
 
@@ -88,6 +100,8 @@ class Converter {
 
   // The kind of the input as the probes see it; writes nothing. Raises IoError.
   InputKind Identify(const std::string& inputPath);
+  // The same, with how the input was read. Raises IoError.
+  IdentifyOutcome IdentifyInput(const std::string& inputPath);
 
   // Reads the input as ConvertFile would, by the same probes, readers and settings,
   // into a structure in memory instead of an output file. Raises IoError when the

@@ -39,6 +39,14 @@ class ConversionError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// A compressed input that ends early or is damaged. Its bytes up to the fault read as
+// usual; reading on raises this, which stops a reader as a bad line does. The message
+// says where ("the gzip stream ends early after 1,234,567 bytes").
+class DamagedInput : public ConversionError {
+ public:
+  using ConversionError::ConversionError;
+};
+
 // A read for the preview was cancelled (a newer one is wanted).
 class ReadCancelled : public std::runtime_error {
  public:

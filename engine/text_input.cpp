@@ -55,7 +55,7 @@ TextInput::~TextInput() {
 
 void TextInput::Rewind() {
   if (fd_ >= 0) {
-    if (::lseek(fd_, 0, SEEK_SET) < 0) {
+    if (::lseek(fd_, static_cast<off_t>(start_), SEEK_SET) < 0) {
       // Not seekable (a pipe, say): open it anew.
       ::close(fd_);
       fd_ = -1;
@@ -64,6 +64,8 @@ void TextInput::Rewind() {
   if (fd_ < 0) {
     fd_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd_ < 0) throw MakeIoError(errno, path_);
+    if (start_ != 0 && ::lseek(fd_, static_cast<off_t>(start_), SEEK_SET) < 0)
+      throw MakeIoError(errno, path_);
   }
   if (!block_) block_ = std::make_unique<char[]>(kBlockSize);
   pos_ = end_ = nextCr_ = nextLf_ = block_.get();
@@ -84,6 +86,8 @@ bool TextInput::Fill() {
     endOfFile_ = true;
   }
   if (n == 0) {
+    if (!damage_.empty()) [[unlikely]]
+      throw DamagedInput(damage_);
     endOfFile_ = true;
     return false;
   }

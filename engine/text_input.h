@@ -26,6 +26,15 @@ class TextInput {
   TextInput(const TextInput&) = delete;
   TextInput& operator=(const TextInput&) = delete;
 
+  // Reads the open, seekable file `fd` from now on instead of opening Path(); the
+  // input closes it.
+  void Adopt(int fd) { fd_ = fd; }
+  // Every rewind starts `offset` bytes into the file (past a byte-order mark).
+  void StartAt(std::int64_t offset) { start_ = offset; }
+  // Reading past the last byte raises DamagedInput(`damage`) instead of ending: for a
+  // compressed input that is cut short or damaged after its last good byte.
+  void EndWithDamage(std::string damage) { damage_ = std::move(damage); }
+
   // Opens the file anew at line 1 (the first call opens it). Raises IoError.
   void Rewind();
   bool IsOpen() const { return fd_ >= 0; }
@@ -83,6 +92,8 @@ class TextInput {
   LineEnds requested_;
   LineEnds rule_;
   int fd_ = -1;
+  std::int64_t start_ = 0;  // where every rewind starts
+  std::string damage_;      // raised at the end; see EndWithDamage
   std::unique_ptr<char[]> block_;
   const char* pos_ = nullptr;
   const char* end_ = nullptr;

@@ -22,7 +22,12 @@ void TextOutput::Create() {
   // the caller's descriptor open.
   fd_ = descriptor_ >= 0 ? ::fcntl(descriptor_, F_DUPFD_CLOEXEC, 0)
                          : ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd_ < 0 && errno == EISDIR) throw IoError(EISDIR, "'" + path_ + "' is a folder, not a file");
   if (fd_ < 0) throw MakeIoError(errno, path_);
+  const Compression compression =
+      descriptor_ >= 0 ? Compression::None : CompressionOfOutputPath(path_);
+  encoder_ =
+      compression == Compression::None ? nullptr : std::make_unique<StreamEncoder>(compression);
   if (!buffer_) buffer_ = std::make_unique_for_overwrite<char[]>(kBufferSize);
   used_ = 0;
   error_.reset();
@@ -49,7 +54,12 @@ void TextOutput::Flush() {
   if (error_) throw *error_;
   const std::size_t size = used_;
   used_ = 0;
-  WriteAll(buffer_.get(), size);
+  Put(buffer_.get(), size);
+}
+
+void TextOutput::Put(const char* data, std::size_t size) {
+  if (!encoder_) return WriteAll(data, size);
+  encoder_->Encode(data, size, [this](const char* bytes, std::size_t n) { WriteAll(bytes, n); });
 }
 
 void TextOutput::WriteLine(std::string_view text) {
@@ -58,8 +68,8 @@ void TextOutput::WriteLine(std::string_view text) {
   if (kBufferSize - used_ < needed) {
     Flush();
     if (needed > kBufferSize) {  // a line longer than the buffer goes out directly
-      WriteAll(text.data(), text.size());
-      WriteAll("\r\n", 2);
+      Put(text.data(), text.size());
+      Put("\r\n", 2);
       return;
     }
   }
@@ -89,6 +99,8 @@ void TextOutput::Close() {
   if (!failure) {
     try {
       Flush();
+      if (encoder_)
+        encoder_->Finish([this](const char* data, std::size_t n) { WriteAll(data, n); });
     } catch (const IoError& e) {
       failure = e;
     }

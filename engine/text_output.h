@@ -1,7 +1,8 @@
 // The output text file: lines written byte for byte, each followed by CR LF,
 // gathered in a large buffer and written in blocks. It is either a named file, which
 // Create makes or cuts to length 0, or an open descriptor such as standard output,
-// which is written from where it stands and never cut.
+// which is written from where it stands and never cut. A named file whose path ends
+// in .gz, .xz or .zst is written compressed (the same bytes inside).
 #pragma once
 
 #include <memory>
@@ -10,6 +11,7 @@
 #include <string_view>
 
 #include "engine/errors.h"
+#include "engine/stream_encoder.h"
 
 namespace torix {
 
@@ -80,6 +82,7 @@ class TextOutput {
  private:
   void Flush();
   void WriteAll(const char* data, std::size_t size);
+  void Put(const char* data, std::size_t size);  // through the encoder, if any
 
   static constexpr std::size_t kBufferSize = 1 << 20;
 
@@ -89,6 +92,7 @@ class TextOutput {
   std::unique_ptr<char[]> buffer_;
   std::size_t used_ = 0;
   std::optional<IoError> error_;
+  std::unique_ptr<StreamEncoder> encoder_;  // set for a compressed output
 };
 
 }  // namespace torix

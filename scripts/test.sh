@@ -5,13 +5,15 @@
 # the run. Before them, the naming rule (clang-tidy) is checked.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
-# The interoperability, window, fuzz and package tests need these too: the package
-# tests lintian, appstreamcli, desktop-file-validate, dpkg-shlibdeps and bash-completion;
-# the batch recipes GNU parallel, and rsync and an SSH server to reach localhost; the
-# Python module's tests pytest and ASE.
+# The interoperability, window, fuzz and package tests need these too: the tests of
+# compressed inputs gzip, xz and zstd; the package tests lintian, appstreamcli,
+# desktop-file-validate, dpkg-shlibdeps and bash-completion; the batch recipes GNU
+# parallel, and rsync and an SSH server to reach localhost; the Python module's tests
+# pytest and ASE.
 export TORIXCRAFT_EXTRA_PACKAGES="rasmol gemmi openbabel xvfb xauth clang libclang-rt-14-dev
-  clang-tidy python3 python3-pytest python3-ase python3-numpy lintian appstream desktop-file-utils
-  dpkg-dev file bash-completion parallel rsync openssh-client openssh-server"
+  clang-tidy gzip xz-utils zstd python3 python3-pytest python3-ase python3-numpy lintian
+  appstream desktop-file-utils dpkg-dev file bash-completion parallel rsync
+  openssh-client openssh-server"
 bash scripts/setup.sh
 
 export QT_QPA_PLATFORM=offscreen

@@ -128,7 +128,7 @@ TEST_F(CliBatch, AFailureDoesNotStopTheOthersAndEachGoesToStderrInInputOrder) {
               "unknown.txt -> out/unknown.pdb: not a PDB, Alchemy, TORIX crystal, TORIX input or "
               "TORIX output file; the output was left empty\n"
               "missing.pdb: not an existing file\n"
-              "blocked.pdb -> out/blocked.pdb: File access denied: out/blocked.pdb\n");
+              "blocked.pdb -> out/blocked.pdb: 'out/blocked.pdb' is a folder, not a file\n");
     EXPECT_NE(run.err.find("; the output keeps the lines written before it\n"), std::string::npos);
     EXPECT_EQ(Read("out/unknown.pdb"), "");
     EXPECT_TRUE(Read("out/good.pdb").ends_with("END\r\n"));

@@ -119,7 +119,7 @@ TEST_F(CliPipe, FailuresFromStandardInputNameItAndLeaveNoTemporaryFile) {
        "torixcraft-convert: note: standard input has LF line ends but no CR, so --line-ends cr "
        "reads it as one single line; leave --line-ends out to end its lines at LF\n"},
       {Convert() + " - - < bad.pdb", 4, "; standard output keeps the lines written before it\n"},
-      {Convert() + " -q - out.pdb < /dev/null", 3, "standard input is not a PDB"},
+      {Convert() + " -q - out.pdb < /dev/null", 3, "standard input is empty"},
       {Convert() + " --identify - < bad.pdb", 0, ""},
       {"printf 'hello' | " + Convert() + " --identify -", 3, ""},
       {Convert() + " - '' < bad.pdb", 2, "torixcraft-convert: the output path is empty\n"},

@@ -2,6 +2,7 @@
 // type and output path, the enabling rule of Convert, conversions and their errors,
 // dropped files, the options, the dialogs and Exit.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -16,6 +17,8 @@
 #include <QRadioButton>
 #include <QTimer>
 #include <QUrl>
+#include <cstdlib>
+#include <thread>
 
 #include "engine/driver.h"
 #include "ui/window/drwatch.h"
@@ -244,6 +247,41 @@ TEST_F(Conversion, ClickOnConvertWritesTheOutputBeepsOnceAndTheTimerEmptiesTheBa
   EXPECT_EQ(form.StatusText().toStdString(), status) << "the status text stays";
 }
 
+// A FIFO passes the window's "existing file" rule, and Convert reads it once, as the
+// command line does; a compressed input converts as its plain bytes, and an output
+// path ending in .gz is written compressed.
+TEST_F(Conversion, AFifoAndACompressedFileConvertAsThePlainFile) {
+  const auto [bytes, status] = Expected(torix::SaveType::Crystal, {});
+  const QString fifo = Path("data/piped.pdb");
+  ASSERT_EQ(::mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
+  TypeInto(form.edtOpen, fifo);
+  ASSERT_EQ(form.edtSave->text(), Path("data/piped.crs"));
+  ASSERT_TRUE(form.btnConvert->isEnabled());
+  const QByteArray content = ReadAll(input);
+  std::thread writer([&] {
+    QFile pipe(fifo);
+    if (pipe.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) pipe.write(content);
+  });
+  QTest::mouseClick(form.btnConvert, Qt::LeftButton);
+  writer.join();
+  EXPECT_EQ(ReadAll(Path("data/piped.crs")), bytes);
+  EXPECT_EQ(form.StatusText().toStdString(), status);
+
+  const QString packed = Path("data/packed.pdb");
+  const std::string command =
+      "gzip -c '" + input.toStdString() + "' > '" + packed.toStdString() + "'";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  TypeInto(form.edtOpen, packed);
+  TypeInto(form.edtSave, Path("data/packed.crs.gz"));
+  QTest::mouseClick(form.btnConvert, Qt::LeftButton);
+  EXPECT_EQ(form.StatusText().toStdString(), status);
+  const std::string unpack = "gzip -dc '" + Path("data/packed.crs.gz").toStdString() + "' > '" +
+                             Path("data/unpacked.crs").toStdString() + "'";
+  ASSERT_EQ(std::system(unpack.c_str()), 0);
+  EXPECT_EQ(ReadAll(Path("data/unpacked.crs")), bytes);
+  EXPECT_TRUE(boxes.empty());
+}
+
 TEST_F(Conversion, OptionsAndSaveTypeReachTheConversion) {
   TypeInto(form.edtOpen, input);
   TypeInto(form.edtSave, Path("data/out.alc"));
@@ -345,7 +383,8 @@ TEST_F(Conversion, IoErrorIsShownInTheErrorBoxAndTheWindowStaysUsable) {
   QTest::mouseClick(form.btnConvert, Qt::LeftButton);
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].caption, "TORIXcraft");
-  EXPECT_EQ(boxes[0].text, "File access denied.");
+  // An output path that is a folder says so, in the window as on the command line.
+  EXPECT_EQ(boxes[0].text, "'" + Path("data/taken") + "' is a folder, not a file.");
   EXPECT_EQ(boxes[0].style, wl::MB_OK | wl::MB_ICONSTOP);
   EXPECT_EQ(beeps, 0);
   EXPECT_TRUE(form.StatusText().isEmpty());

@@ -16,8 +16,11 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QUrl>
+#include <sys/stat.h>
+
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 #include "engine/driver.h"
@@ -179,6 +182,41 @@ TEST_F(Preview, FollowsTheInputField) {
   TypeInto(form.edtOpen, QString());
   WaitForRead();
   EXPECT_EQ(Status(), "No input file named.");
+}
+
+// A FIFO typed into the input field is not read by the preview, whose read would
+// take its bytes from Convert; a compressed file shows its atoms; an empty one and
+// one damaged at its start say so.
+TEST_F(Preview, AFifoIsLeftToConvertCompressedFilesShowTheirAtoms) {
+  OpenPreview();
+  const QString fifo = Path("piped.pdb");
+  ASSERT_EQ(::mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
+  TypeInto(form.edtOpen, fifo);
+  WaitForRead();
+  EXPECT_EQ(Shown(), nullptr);
+  EXPECT_EQ(Status(), "Nothing to show: '" + fifo +
+                          "' can be read only once (a pipe or a device), so it is left to "
+                          "Convert.");
+
+  const QString packed = Path("silica.pdb.gz");
+  const std::string command = "gzip -c '" + kSilica.toStdString() + "' > '" +
+                              packed.toStdString() + "'";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  TypeInto(form.edtOpen, packed);
+  WaitForRead();
+  ASSERT_NE(Shown(), nullptr);
+  EXPECT_EQ(Shown()->kind, torix::InputKind::Pdb);
+  EXPECT_EQ(Shown()->atoms.size(), 6u);
+
+  const QString cut = MakeFile("cut.gz", ReadAll(packed).left(6));
+  TypeInto(form.edtOpen, cut);
+  WaitForRead();
+  EXPECT_EQ(Status(), "Nothing to show: the gzip stream ends early after 0 bytes.");
+
+  const QString empty = MakeFile("empty.pdb", QByteArray());
+  TypeInto(form.edtOpen, empty);
+  WaitForRead();
+  EXPECT_EQ(Status(), "Nothing to show: '" + empty + "' is empty.");
 }
 
 TEST_F(Preview, FollowsTheOptionsAndKeepsTheViewOfTheSameFile) {

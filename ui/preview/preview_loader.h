@@ -19,7 +19,9 @@ struct PreviewRead {
     Read,           // `structure` holds the atoms, complete or up to a bad line
     NoFile,         // the path names no existing file
     NotRecognised,  // no probe recognised the file
-    Failed,         // the file could not be opened or read: `error`
+    Empty,          // the file holds not one byte
+    ReadOnce,       // a pipe, FIFO or device: Convert reads it, the preview may not
+    Failed,         // the file could not be opened or read, or is damaged: `error`
   };
   Outcome outcome = Outcome::NoFile;
   std::shared_ptr<const torix::Structure> structure;

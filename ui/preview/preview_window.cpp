@@ -13,6 +13,7 @@
 #include <algorithm>
 
 #include "engine/errors.h"
+#include "engine/input_source.h"
 #include "engine/save_types.h"
 #include "ui/preview/companion_place.h"
 #include "ui/preview/file_watch.h"
@@ -55,13 +56,23 @@ QString FromPath(const std::string& path) { return QString::fromStdString(path);
 PreviewRead ReadForPreview(const torix::Converter& settings, const std::string& path,
                            torix::ConversionOptions options, torix::CancellableProgress& progress) {
   PreviewRead read;
+  // Its bytes come once: read here, they would be gone when Convert reads it (and a
+  // FIFO without a writer would hold the read up for good).
+  if (torix::IsReadOnce(path)) {
+    read.outcome = PreviewRead::Outcome::ReadOnce;
+    return read;
+  }
   try {
     torix::StructureOutcome outcome =
         settings.ReadStructure(path, options, progress, &progress.CancelledFlag());
     if (!outcome.ran) {
       read.outcome = PreviewRead::Outcome::NoFile;
+    } else if (outcome.kind == torix::InputKind::Unknown && !outcome.structure.stopReason.empty()) {
+      read.outcome = PreviewRead::Outcome::Failed;  // a compressed file damaged at its start
+      read.error = outcome.structure.stopReason;
     } else if (outcome.kind == torix::InputKind::Unknown) {
-      read.outcome = PreviewRead::Outcome::NotRecognised;
+      read.outcome = outcome.input.empty ? PreviewRead::Outcome::Empty
+                                         : PreviewRead::Outcome::NotRecognised;
     } else {
       read.outcome = PreviewRead::Outcome::Read;
       read.structure = std::make_shared<const torix::Structure>(std::move(outcome.structure));
@@ -197,6 +208,14 @@ void TPreviewWindow::ShowRead(PreviewRead read, const std::string& path, bool ke
     case PreviewRead::Outcome::NotRecognised:
       ShowNothing(QStringLiteral("Nothing to show: %1 is not a PDB, Alchemy, TORIX crystal, "
                                  "TORIX input or TORIX output file.")
+                      .arg(quoted));
+      break;
+    case PreviewRead::Outcome::Empty:
+      ShowNothing(QStringLiteral("Nothing to show: %1 is empty.").arg(quoted));
+      break;
+    case PreviewRead::Outcome::ReadOnce:
+      ShowNothing(QStringLiteral("Nothing to show: %1 can be read only once (a pipe or a "
+                                 "device), so it is left to Convert.")
                       .arg(quoted));
       break;
     case PreviewRead::Outcome::Failed:
