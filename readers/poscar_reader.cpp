@@ -32,6 +32,8 @@
 #include <vector>
 
 #include "engine/conversion.h"
+#include "readers/crystal_reader.h"
+#include "readers/probe_support.h"
 #include "readers/words.h"
 
 namespace torix {
@@ -158,6 +160,15 @@ bool IsPoscarFile(TextInput& input) {
   }
   input.Rewind();
   return yes;
+}
+
+bool IsPoscarFileTakenForCrystal(TextInput& input) {
+  if (!IsCrystalFile(input)) return false;
+  const bool crystalCounts = LineSays(input, 4, [](std::string_view line) {
+    return ParseInteger(Trim(Cut(line, 2, 5))).has_value() &&
+           ParseInteger(Trim(Cut(line, 6, 9))).has_value();
+  });
+  return !crystalCounts && IsPoscarFile(input);
 }
 
 std::int32_t ConvertPoscar(Conversion& c) {

@@ -3,7 +3,9 @@
 // it says no. The standard PDB probe comes after it, so that no file an earlier probe
 // takes changes kind. The XYZ probe stands before the TORIX input-file probe, whose
 // line 1 (an integer alone) XYZ files share, but takes only files whose line 2 the
-// input-file reader could not read; POSCAR comes last.
+// input-file reader could not read. POSCAR comes last, and once more before the
+// crystal probe for the POSCAR files that it would take and its reader then refuse
+// (a vector a such as "0.0000000000000000 2.82 2.82" reads as crystal digits).
 #include <array>
 
 #include "engine/reader_contract.h"
@@ -19,9 +21,10 @@
 namespace torix {
 
 std::span<const ReaderEntry> ReaderTable() {
-  static constexpr std::array<ReaderEntry, 8> kTable = {{
+  static constexpr std::array<ReaderEntry, 9> kTable = {{
       {InputKind::Pdb, IsPdbFile, ConvertPdb},
       {InputKind::Alchemy, IsAlchemyFile, ConvertAlchemy},
+      {InputKind::Poscar, IsPoscarFileTakenForCrystal, ConvertPoscar},
       {InputKind::Crystal, IsCrystalFile, ConvertCrystal},
       {InputKind::Xyz, IsXyzFile, ConvertXyz},
       {InputKind::Input, IsInputFile, ConvertInput},
