@@ -351,6 +351,22 @@ std::string AtomWords(const Frame& frame) {
                    std::to_string(frame.positionColumn + 3) + " (Properties of line 2)";
 }
 
+// Raises the error for an atom line with fewer words than the frame's columns need.
+[[noreturn, gnu::noinline]] void AtomLineTooShort(const Line& line, const Frame& frame,
+                                                  std::int32_t serial) {
+  if (Trim(line.Text()).empty()) {
+    throw ConversionError("line " + std::to_string(line.Number()) + ": the line is empty; atom " +
+                          std::to_string(serial) + " was expected (" + AtomWords(frame) + ")");
+  }
+  const int needed = std::max(frame.speciesColumn, frame.positionColumn + 2) + 1;
+  Words words(line.Text());
+  int found = 0;
+  while (!words.Next().empty()) ++found;
+  FailWord(line, {},
+           "the atom line has " + std::to_string(found) + " words; it needs " +
+               std::to_string(needed) + " (" + AtomWords(frame) + ")");
+}
+
 }  // namespace
 
 bool IsXyzFile(TextInput& input) {
@@ -401,6 +417,8 @@ std::int32_t ConvertXyz(Conversion& c) {
     const int speciesColumn = frame.speciesColumn;
     const int xColumn = frame.positionColumn;
     const int lastColumn = std::max(speciesColumn, xColumn + 2);
+    // The species, then x, y and z: the columns of nearly every file, read straight.
+    const bool usualColumns = speciesColumn == 0 && xColumn == 1;
     for (std::int32_t serial = 1; serial <= atomCount; ++serial) {
       if (c.input.AtEnd()) {
         throw ConversionError("line " + std::to_string(c.input.LineNumber() + 1) +
@@ -411,22 +429,23 @@ std::int32_t ConvertXyz(Conversion& c) {
       const Line line = c.ReadLine();
       Words words(line.Text());
       std::string_view species, xWord, yWord, zWord;
-      for (int column = 0; column <= lastColumn; ++column) {
-        const std::string_view word = words.Next();
-        if (word.empty()) [[unlikely]] {
-          if (Trim(line.Text()).empty()) {
-            throw ConversionError("line " + std::to_string(line.Number()) +
-                                  ": the line is empty; atom " + std::to_string(serial) +
-                                  " was expected (" + AtomWords(frame) + ")");
-          }
-          FailWord(line, word,
-                   "the atom line has " + std::to_string(column) + " words; it needs " +
-                       std::to_string(lastColumn + 1) + " (" + AtomWords(frame) + ")");
+      if (usualColumns) [[likely]] {
+        species = words.Next();
+        xWord = words.Next();
+        yWord = words.Next();
+        zWord = words.Next();
+        if (zWord.empty()) [[unlikely]]
+          AtomLineTooShort(line, frame, serial);
+      } else {
+        for (int column = 0; column <= lastColumn; ++column) {
+          const std::string_view word = words.Next();
+          if (word.empty()) [[unlikely]]
+            AtomLineTooShort(line, frame, serial);
+          if (column == speciesColumn) species = word;
+          if (column == xColumn) xWord = word;
+          if (column == xColumn + 1) yWord = word;
+          if (column == xColumn + 2) zWord = word;
         }
-        if (column == speciesColumn) species = word;
-        if (column == xColumn) xWord = word;
-        if (column == xColumn + 1) yWord = word;
-        if (column == xColumn + 2) zWord = word;
       }
       const double x = RealWord(line, xWord, "x");
       const double y = RealWord(line, yWord, "y");
