@@ -338,12 +338,16 @@ std::int32_t ConvertPoscar(Conversion& c) {
         const double u = RealWord(line, words.Next(), "x, the first of three coordinates");
         const double v = RealWord(line, words.Next(), "y, the second of three coordinates");
         const double w = RealWord(line, words.Next(), "z, the third of three coordinates");
-        if (direct) {
-          c.WriteAtom(symbol, u * a[0] + v * b[0] + w * cv[0], u * a[1] + v * b[1] + w * cv[1],
-                      u * a[2] + v * b[2] + w * cv[2], serial, 0);
-        } else {
-          c.WriteAtom(symbol, u * scale[0], v * scale[1], w * scale[2], serial, 0);
+        const Vector3 r =
+            direct ? Vector3{u * a[0] + v * b[0] + w * cv[0], u * a[1] + v * b[1] + w * cv[1],
+                             u * a[2] + v * b[2] + w * cv[2]}
+                   : Vector3{u * scale[0], v * scale[1], w * scale[2]};
+        if (!std::isfinite(r[0]) || !std::isfinite(r[1]) || !std::isfinite(r[2])) [[unlikely]] {
+          line.Fail(1, kLineEnd, line.Text(),
+                    "gives a position beyond the range of numbers (once multiplied by the "
+                    "cell or the scale)");
         }
+        c.WriteAtom(symbol, r[0], r[1], r[2], serial, 0);
       }
     }
     c.WriteTrailer(atomCount, cellA, cellB);

@@ -32,6 +32,9 @@
 namespace torix {
 namespace {
 
+// Columns a Properties value may name in all (more cannot fit a line of sane length).
+constexpr int kMostColumns = 100000;
+
 // One key=value pair of an extended XYZ comment line.
 struct Pair {
   std::string key;    // in lower case
@@ -261,6 +264,9 @@ void ReadProperties(const Line& line, const Pair& pair, Frame& frame) {
       position = column;
     }
     column += *count;
+    if (column > kMostColumns) {
+      fail("names more than " + std::to_string(kMostColumns) + " columns");
+    }
   }
   if (species < 0) fail("names no species column");
   if (position < 0) fail("names no pos column");

@@ -214,6 +214,9 @@ TEST_F(PoscarReaderTest, BadInputStopsWithTheLineTheColumnsAndTheReason) {
        "line 2, columns 2-4: '0.0' is a scale factor of 0"},
       {"negative count", with({"Si O", "1 -2", "Direct", "0 0 0"}), -1,
        "line 7, columns 3-4: '-2' is a negative atom count"},
+      {"position beyond the range of numbers", with({"Si", "1", "Direct", "1e308 0 0"}), 0,
+       "line 9: '1e308 0 0' gives a position beyond the range of numbers (once multiplied by "
+       "the cell or the scale)"},
       {"vector not a number",
        {"t", "1.0", "1 0 0", "0 1 y", "0 0 1", "Si", "1", "Direct", "0 0 0"},
        -1,
