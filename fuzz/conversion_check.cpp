@@ -42,6 +42,7 @@ Frame FrameOf(SaveType layout) {
     case SaveType::Alchemy: return {1, 1};
     case SaveType::Pdb: return {21, 2};
     case SaveType::Crystal: return {1, 1};
+    default: break;  // the layouts written whole are checked by the driver fuzzer
   }
   return {0, 0};
 }
@@ -115,6 +116,7 @@ void CheckAtomLine(SaveType layout, std::string_view line, std::int64_t serial, 
       break;
     }
     case SaveType::Crystal: FUZZ_CHECK(line.size() >= 33, std::string(line)); break;
+    default: break;
   }
 }
 
@@ -160,6 +162,7 @@ void CheckHeader(SaveType layout, const std::vector<std::string_view>& lines) {
                  std::string(lines[20]));
       break;
     case SaveType::Crystal: break;
+    default: break;
   }
 }
 
@@ -224,6 +227,7 @@ void CheckOutcome(Outcome& o, const CheckingProgress& progress) {
         FUZZ_CHECK(lines[0] == Integer(o.atomCount, 5), std::string(lines[0]));
         FUZZ_CHECK(lines.back().starts_with(" "), std::string(lines.back()));
         break;
+      default: break;
     }
     o.atomLines = o.atomCount;
     return;

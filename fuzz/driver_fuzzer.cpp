@@ -7,13 +7,18 @@
 // unchanged and no other file may appear. The last run writes through ConvertToDescriptor to a
 // descriptor opened for appending after a few bytes, as standard output may be, and those bytes
 // must stay. The input is also read into a structure under the crystal run's settings, which
-// must agree with the crystal layout's atom lines.
+// must agree with the crystal layout's atom lines; then it is converted into a layout
+// written from the whole structure, whose extended XYZ output must hold that structure.
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <charconv>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "engine/driver.h"
 #include "fuzz/conversion_check.h"
@@ -87,8 +92,8 @@ Converted ConvertOnce(const std::string& inputPath, SaveType layout, ConversionO
 
 // Reads the input into a structure under the settings of a crystal conversion, which
 // must name the same kind and agree with its atom lines.
-void ReadOnce(const std::string& inputPath, const Converted& crystal, ConversionOptions options,
-              char separator, LineEnds lineEnds) {
+Structure ReadOnce(const std::string& inputPath, const Converted& crystal,
+                   ConversionOptions options, char separator, LineEnds lineEnds) {
   Converter converter;
   converter.decimalSeparator = separator;
   converter.lineEnds = lineEnds;
@@ -100,9 +105,72 @@ void ReadOnce(const std::string& inputPath, const Converted& crystal, Conversion
   FUZZ_CHECK(progress.finishedCalls == 0, "a read sent finished");
   if (read.kind == InputKind::Unknown) {
     FUZZ_CHECK(read.structure.atoms.empty() && !progress.maximum, "an unknown input was read");
-    return;
+    return {};
   }
   CheckStructure(read.structure, crystal.outcome, crystal.result.stopReason, separator);
+  return read.structure;
+}
+
+// The words of a line split at blanks.
+std::vector<std::string_view> Words(std::string_view line) {
+  std::vector<std::string_view> words;
+  std::size_t at = 0;
+  while ((at = line.find_first_not_of(' ', at)) != std::string_view::npos) {
+    const std::size_t end = line.find(' ', at);
+    words.push_back(line.substr(at, end == std::string_view::npos ? end : end - at));
+    at = end;
+  }
+  return words;
+}
+
+// Converts into a layout written from the whole structure (extended XYZ, POSCAR, CIF,
+// or the crystal's rectangular supercell), under the crystal run's settings: the
+// reader passes on the same atoms, so the extended XYZ output holds every atom of the
+// structure read, each coordinate the double whose float the structure keeps.
+void ConvertWhole(const std::string& inputPath, const Structure& structure, InputKind kind,
+                  std::size_t size) {
+  const SaveType layouts[] = {SaveType::Xyz, SaveType::Poscar, SaveType::Cif, SaveType::Crystal};
+  const SaveType layout = layouts[size % 4];
+  Converter converter;
+  converter.lineEnds = LineEnds::Any;
+  converter.rectangular = layout == SaveType::Crystal;
+  converter.vacuum = static_cast<double>(size % 7);
+  SilentProgress progress;
+  const ConvertOutcome result =
+      converter.ConvertFile(inputPath, Scratch::Get().File("out"), layout, {false, true}, progress);
+  FUZZ_CHECK(result.ran && result.kind == kind, "the whole-structure run found another kind");
+  const std::string written = ReadWholeFile(Scratch::Get().File("out"));
+  if (layout != SaveType::Xyz || kind == InputKind::Unknown ||
+      (!structure.complete && structure.atoms.empty())) {
+    return;
+  }
+  std::vector<std::string_view> lines;
+  std::size_t start = 0;
+  for (std::size_t at = written.find('\n'); at != std::string::npos;
+       at = written.find('\n', start)) {
+    lines.emplace_back(written.data() + start, at - start);
+    start = at + 1;
+  }
+  FUZZ_CHECK(start == written.size(), "the XYZ output does not end in a line end");
+  FUZZ_CHECK(lines.size() == structure.atoms.size() + 2,
+             "the XYZ output holds " + std::to_string(lines.size()) + " lines for " +
+                 std::to_string(structure.atoms.size()) + " atoms");
+  FUZZ_CHECK(lines[0] == std::to_string(structure.atoms.size()), std::string(lines[0]));
+  for (std::size_t i = 0; i < structure.atoms.size(); ++i) {
+    const std::vector<std::string_view> words = Words(lines[i + 2]);
+    FUZZ_CHECK(words.size() >= 4, std::string(lines[i + 2]));
+    const StructureAtom& atom = structure.atoms[i];
+    const float expected[3] = {atom.x, atom.y, atom.z};
+    for (int axis = 0; axis < 3; ++axis) {
+      const std::string_view word = words[words.size() - 3 + static_cast<std::size_t>(axis)];
+      double value = 0;
+      const auto parsed = std::from_chars(word.data(), word.data() + word.size(), value);
+      FUZZ_CHECK(parsed.ptr == word.data() + word.size(), std::string(word));
+      const float single = StructureBuilder::ToFloat(value);
+      FUZZ_CHECK(single == expected[axis] || (std::isnan(single) && std::isnan(expected[axis])),
+                 "XYZ atom " + std::to_string(i + 1) + ": " + std::string(lines[i + 2]));
+    }
+  }
 }
 
 }  // namespace
@@ -118,7 +186,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ConvertOnce(inputPath, SaveType::Pdb, {true, true}, ',', LineEnds::Cr, size % 2 == 0);
   const Converted crystal =
       ConvertOnce(inputPath, SaveType::Crystal, {false, true}, '.', LineEnds::Any, false, true);
-  ReadOnce(inputPath, crystal, {false, true}, '.', LineEnds::Any);
+  const Structure structure = ReadOnce(inputPath, crystal, {false, true}, '.', LineEnds::Any);
+  ConvertWhole(inputPath, structure, crystal.result.kind, size);
   FUZZ_CHECK(ReadWholeFile(inputPath) == bytes, "the input file was changed");
   FUZZ_CHECK(Scratch::Get().Listing() == "in out ", "other files: " + Scratch::Get().Listing());
   return 0;

@@ -10,7 +10,7 @@ cd "$(dirname "${BASH_SOURCE[0]}")/.."
 # the batch recipes GNU parallel, and rsync and an SSH server to reach localhost; the
 # XYZ and POSCAR interoperability test ASE (python3-ase).
 export TORIXCRAFT_EXTRA_PACKAGES="rasmol gemmi openbabel xvfb xauth clang libclang-rt-14-dev
-  clang-tidy python3 python3-ase lintian appstream desktop-file-utils dpkg-dev file bash-completion parallel rsync
+  clang-tidy python3 python3-ase python3-numpy lintian appstream desktop-file-utils dpkg-dev file bash-completion parallel rsync
   openssh-client openssh-server"
 bash scripts/setup.sh
 

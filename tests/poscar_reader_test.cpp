@@ -163,9 +163,9 @@ TEST_F(PoscarReaderTest, SpeciesGivenBesideAVasp5FileAreNotUsedAndTheConversionS
       converter.ConvertFile(dir.Write("POSCAR", LfLines(kRockSalt)), dir.File("out.crs"),
                             SaveType::Crystal, {}, progress);
   EXPECT_EQ(outcome.atomCount, 4);
-  EXPECT_EQ(
-      outcome.warnings,
-      (std::vector<std::string>{"--species is not used: line 6 of the file names the species"}));
+  // The note comes first; the layout's own warnings (a cell it cannot hold) follow.
+  ASSERT_FALSE(outcome.warnings.empty());
+  EXPECT_EQ(outcome.warnings[0], "--species is not used: line 6 of the file names the species");
   EXPECT_NE(test::ReadFile(dir.File("out.crs")).find("Cl"), std::string::npos);
 }
 
