@@ -11,6 +11,9 @@ as the readers expect them:
   input    TORIX input file: count, atom lines, cell line
   output   TORIX output listing: key line, the three blocks, the atom table
            (at most 9,999 atoms)
+  extxyz   extended XYZ file as ASE writes it (LF line ends, eight decimals): count,
+           Lattice/Properties/pbc line, one line per atom; the same atoms as the PDB
+           file of the same size and seed
 
 Usage: generate_inputs.py [--seed N] FOLDER KIND:ATOMS [KIND:ATOMS ...]
        generate_inputs.py FOLDER default      (the sizes run_benchmarks.sh uses)
@@ -35,7 +38,8 @@ ELEMENTS = [
     ("CA", "Ca", 20, 1),
     (" H", "H", 1, 2),
 ]
-LIMITS = {"pdb": 10**8, "alchemy": 99_999, "crystal": 9_999, "input": 10**8, "output": 9_999}
+LIMITS = {"pdb": 10**8, "alchemy": 99_999, "crystal": 9_999, "input": 10**8, "output": 9_999,
+          "extxyz": 10**8}
 DEFAULT_SIZES = {
     "pdb": [10**4, 10**5, 10**6, 10**7],
     "input": [10**4, 10**5, 10**6, 10**7],
@@ -67,18 +71,18 @@ class Atoms:
         )
 
 
-def write_lines(out, lines):
-    out.write(CRLF.join(lines))
-    out.write(CRLF)
+def write_lines(out, lines, end=CRLF):
+    out.write(end.join(lines))
+    out.write(end)
 
 
-def stream(out, count, make_line):
+def stream(out, count, make_line, end=CRLF):
     """Writes `count` lines made by make_line(i), i from 1, in chunks."""
     i = 1
     while i <= count:
-        end = min(count, i + CHUNK - 1)
-        write_lines(out, [make_line(k) for k in range(i, end + 1)])
-        i = end + 1
+        last = min(count, i + CHUNK - 1)
+        write_lines(out, [make_line(k) for k in range(i, last + 1)], end)
+        i = last + 1
 
 
 def pdb(out, n, rng):
@@ -168,7 +172,23 @@ def output_listing(out, n, rng):
     write_lines(out, ["", "End of listing"])
 
 
-WRITERS = {"pdb": pdb, "alchemy": alchemy, "crystal": crystal, "input": torix_input,
+def extended_xyz(out, n, rng):
+    # The atoms of pdb() for the same n and seed: the same generator, drawn alike.
+    atoms = Atoms(rng, 1000, 999)
+    write_lines(out, [
+        "%d" % n,
+        'Lattice="45.12 0.0 0.0 0.0 38.56 0.0 0.0 0.0 12.0" Properties=species:S:1:pos:R:3 '
+        'pbc="T T T"',
+    ], "\n")
+
+    def line(i):
+        e, x, y, z = atoms.next()
+        return "%-2s %16.8f %16.8f %16.8f" % (ELEMENTS[e][1], x, y, z)
+
+    stream(out, n, line, "\n")
+
+
+WRITERS = {"pdb": pdb, "extxyz": extended_xyz, "alchemy": alchemy, "crystal": crystal, "input": torix_input,
            "output": output_listing}
 
 

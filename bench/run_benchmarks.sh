@@ -27,7 +27,8 @@ done
 mkdir -p "$DATA" "$OUT"
 
 # Inputs: kind and atom count, generated once into the scratch folder.
-INPUTS=(pdb:10000 pdb:1000000 input:1000000 alchemy:99999 crystal:9999 output:9999)
+INPUTS=(pdb:10000 pdb:1000000 input:1000000 alchemy:99999 crystal:9999 output:9999
+  extxyz:1000000)
 [ "${QUICK:-0}" = 1 ] || INPUTS+=(pdb:10000000 input:10000000)
 missing=()
 for item in "${INPUTS[@]}"; do
@@ -100,6 +101,10 @@ time_case "TORIX input 10^6 -> crystal" "$(input input 1000000)" crystal
 time_case "Alchemy 99,999 -> PDB" "$(input alchemy 99999)" pdb
 time_case "crystal 9,999 -> PDB" "$(input crystal 9999)" pdb
 time_case "output listing 9,999 -> PDB" "$(input output 9999)" pdb
+# Reading extended XYZ against reading PDB: the same 10^6 atoms, both into the PDB
+# layout, side by side in one run (the extra row is the PDB file).
+time_case "extended XYZ 10^6 -> PDB" "$(input extxyz 1000000)" pdb \
+  "PDB 10^6 -> PDB, same atoms" "$CONVERT -q -t pdb $pdb6 $OUT/same-atoms.pdb"
 pdb4=$(input pdb 10000)
 extras=()
 if command -v obabel >/dev/null; then
@@ -132,4 +137,4 @@ echo
 hyperfine -N --warmup 3 --runs 30 --export-json "$OUT/hyperfine.json" "$CONVERT --version" \
   >/dev/null 2>&1
 echo "\`torixcraft-convert --version\`: median $(medians "$OUT/hyperfine.json") ms (30 runs)."
-rm -f "$OUT"/copy "$OUT"/converted "$OUT"/gemmi.pdb "$OUT"/obabel.pdb "$OUT"/hyperfine.json
+rm -f "$OUT"/copy "$OUT"/converted "$OUT"/same-atoms.pdb "$OUT"/gemmi.pdb "$OUT"/obabel.pdb "$OUT"/hyperfine.json

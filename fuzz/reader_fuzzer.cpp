@@ -25,11 +25,14 @@ using namespace torix::fuzz;
 
 constexpr InputKind kKind = InputKind::TORIXCRAFT_FUZZ_KIND;
 
+// The kind's last row: a kind with two rows (POSCAR) asks a narrower probe in the
+// earlier one, and the last holds the probe that takes every file of the kind.
 const ReaderEntry* FindReader() {
+  const ReaderEntry* found = nullptr;
   for (const ReaderEntry& entry : ReaderTable()) {
-    if (entry.kind == kKind) return &entry;
+    if (entry.kind == kKind) found = &entry;
   }
-  return nullptr;
+  return found;
 }
 
 struct Run {

@@ -1,7 +1,11 @@
 // The probes in the order the driver asks them: the first that says yes wins. The
 // output-listing probe may read the whole file and leaves the input at its end when
-// it says no. The standard PDB probe, the newest, comes after it, so that no file an
-// earlier probe takes changes kind.
+// it says no. The standard PDB probe comes after it, so that no file an earlier probe
+// takes changes kind. The XYZ probe stands before the TORIX input-file probe, whose
+// line 1 (an integer alone) XYZ files share, but takes only files whose line 2 the
+// input-file reader could not read. POSCAR comes last, and once more before the
+// crystal probe for the POSCAR files that it would take and its reader then refuse
+// (a vector a such as "0.0000000000000000 2.82 2.82" reads as crystal digits).
 #include <array>
 
 #include "engine/reader_contract.h"
@@ -10,18 +14,23 @@
 #include "readers/input_reader.h"
 #include "readers/output_reader.h"
 #include "readers/pdb_reader.h"
+#include "readers/poscar_reader.h"
 #include "readers/standard_pdb_reader.h"
+#include "readers/xyz_reader.h"
 
 namespace torix {
 
 std::span<const ReaderEntry> ReaderTable() {
-  static constexpr std::array<ReaderEntry, 6> kTable = {{
+  static constexpr std::array<ReaderEntry, 9> kTable = {{
       {InputKind::Pdb, IsPdbFile, ConvertPdb},
       {InputKind::Alchemy, IsAlchemyFile, ConvertAlchemy},
+      {InputKind::Poscar, IsPoscarFileTakenForCrystal, ConvertPoscar},
       {InputKind::Crystal, IsCrystalFile, ConvertCrystal},
+      {InputKind::Xyz, IsXyzFile, ConvertXyz},
       {InputKind::Input, IsInputFile, ConvertInput},
       {InputKind::Output, IsOutputFile, ConvertOutput},
       {InputKind::StandardPdb, IsStandardPdbFile, ConvertStandardPdb},
+      {InputKind::Poscar, IsPoscarFile, ConvertPoscar},
   }};
   return kTable;
 }

@@ -9,7 +9,8 @@ cd "$(dirname "${BASH_SOURCE[0]}")/.."
 # compressed inputs gzip, xz and zstd; the package tests lintian, appstreamcli,
 # desktop-file-validate, dpkg-shlibdeps and bash-completion; the batch recipes GNU
 # parallel, and rsync and an SSH server to reach localhost; the Python module's tests
-# pytest and ASE.
+# pytest and ASE (ASE also reads and writes the crystal layouts'
+# interoperability files).
 export TORIXCRAFT_EXTRA_PACKAGES="rasmol gemmi openbabel xvfb xauth clang libclang-rt-14-dev
   clang-tidy gzip xz-utils zstd python3 python3-pytest python3-ase python3-numpy lintian
   appstream desktop-file-utils dpkg-dev file bash-completion parallel rsync

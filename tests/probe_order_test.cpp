@@ -1,6 +1,7 @@
 // A file that two probes would accept goes to the one the driver asks first:
-// PDB (COMPND first), Alchemy, TORIX crystal, TORIX input file, TORIX output listing,
-// then PDB beginning with another standard record.
+// PDB (COMPND first), Alchemy, POSCAR (only files the crystal reader cannot read),
+// TORIX crystal, XYZ (only files the input-file reader cannot read), TORIX input file,
+// TORIX output listing, PDB beginning with another standard record, then POSCAR.
 #include <gtest/gtest.h>
 
 #include "tests/reader_test_support.h"
@@ -34,6 +35,25 @@ TEST_F(ProbeOrderTest, TheEarlierProbeWins) {
       {"crystal over standard PDB", {"HEADER", "", "0 0 0 0 0 0 0 0"}, InputKind::Crystal},
       {"output listing over standard PDB", {"REMARK", "Angle Element 1"}, InputKind::Output},
       {"standard PDB alone", {"HEADER    X", "ATOM"}, InputKind::StandardPdb},
+      {"input file over XYZ where line 2 is an atom line",
+       {"1", "   1.000     2.000      3.000  C", "C 0 0 0", "    5.000   6.000"},
+       InputKind::Input},
+      {"XYZ over input file where line 2 is no atom line",
+       {"1", "comment", "C 0 0 0"},
+       InputKind::Xyz},
+      {"POSCAR over crystal where line 4 holds no crystal counts",
+       {"NaCl", "1.0", "0.0000000000000000 2.82 2.82", "2.82 0.0 2.82", "2.82 2.82 0.0", "Na Cl",
+        "1 1", "Direct", "0 0 0", "0.5 0.5 0.5"},
+       InputKind::Poscar},
+      {"crystal over POSCAR where line 4 holds crystal counts",
+       {"c", "1.0", "0 0 0 0 0 0 0 0", "    1   0  0", "0 0 1", "Si", "1", "Direct", "0 0 0"},
+       InputKind::Crystal},
+      {"standard PDB over POSCAR",
+       {"TITLE", "1.0", "1 0 0", "0 1 0", "0 0 1", "Si", "1", "Direct", "0 0 0"},
+       InputKind::StandardPdb},
+      {"POSCAR alone",
+       {"t", "1.0", "1 0 0", "0 1 0", "0 0 1", "Si", "1", "D", "0 0 0"},
+       InputKind::Poscar},
       {"none", {"just text", "more text"}, InputKind::Unknown},
   };
   for (const auto& c : cases) {

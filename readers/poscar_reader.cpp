@@ -1,0 +1,358 @@
+// VASP POSCAR / CONTCAR input, as read here (words separated by blanks; numbers
+// written with a point):
+//
+//   line 1       Title = the line, trimmed
+//   line 2       the scale: one number s (a negative one is the cell's volume: the
+//                vectors are scaled so that the cell holds |s| cubic Å), or three
+//                positive numbers that scale the x, y and z components
+//   lines 3-5    the vectors a, b and c (the first three words of each), times the
+//                scale; every direction repeats
+//   line 6       VASP 5: the species names (a suffix from "_" or "/" on, as in "Si_pv"
+//                or "Si/1a2b", is left out); VASP 4 files hold the counts here
+//   next line    the counts, one per species (VASP 5: line 7)
+//   next line    optional: "Selective dynamics" (the first character S or s)
+//   next line    D or d: Direct (fractional) positions; C, c, K or k: Cartesian ones
+//   then         one atom per line: X Y Z = the first three words (Cartesian, or
+//                fractional to be multiplied by the scaled vectors); the selective-
+//                dynamics flags and anything after them are ignored. Symbol = the
+//                species of the atom's block, in file order
+//
+// A VASP 4 file does not name its species: they come from the reader settings (the
+// command line's --species) or else from line 1 when its words are element symbols,
+// one per count (ASE writes them there).
+#include "readers/poscar_reader.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/conversion.h"
+#include "readers/crystal_reader.h"
+#include "readers/probe_support.h"
+#include "readers/words.h"
+
+namespace torix {
+namespace {
+
+constexpr int kMostSpecies = 1000;
+
+constexpr std::array<std::string_view, 118> kElements = {
+    "H",  "He", "Li", "Be", "B",  "C",  "N",  "O",  "F",  "Ne", "Na", "Mg", "Al", "Si", "P",
+    "S",  "Cl", "Ar", "K",  "Ca", "Sc", "Ti", "V",  "Cr", "Mn", "Fe", "Co", "Ni", "Cu", "Zn",
+    "Ga", "Ge", "As", "Se", "Br", "Kr", "Rb", "Sr", "Y",  "Zr", "Nb", "Mo", "Tc", "Ru", "Rh",
+    "Pd", "Ag", "Cd", "In", "Sn", "Sb", "Te", "I",  "Xe", "Cs", "Ba", "La", "Ce", "Pr", "Nd",
+    "Pm", "Sm", "Eu", "Gd", "Tb", "Dy", "Ho", "Er", "Tm", "Yb", "Lu", "Hf", "Ta", "W",  "Re",
+    "Os", "Ir", "Pt", "Au", "Hg", "Tl", "Pb", "Bi", "Po", "At", "Rn", "Fr", "Ra", "Ac", "Th",
+    "Pa", "U",  "Np", "Pu", "Am", "Cm", "Bk", "Cf", "Es", "Fm", "Md", "No", "Lr", "Rf", "Db",
+    "Sg", "Bh", "Hs", "Mt", "Ds", "Rg", "Cn", "Nh", "Fl", "Mc", "Lv", "Ts", "Og"};
+
+bool IsElementSymbol(std::string_view word) {
+  for (const std::string_view element : kElements) {
+    if (element == word) return true;
+  }
+  return false;
+}
+
+// The species a name on line 6 stands for: "Si_pv" and "Si/1a2b" are Si.
+std::string_view SpeciesOf(std::string_view name) {
+  const std::size_t cut = name.find_first_of("_/");
+  return cut == 0 || cut == std::string_view::npos ? name : name.substr(0, cut);
+}
+
+bool IsCountWord(std::string_view word) { return ParseInteger(word).has_value(); }
+
+// The numbers that begin a line: up to `most` words.
+int LeadingNumbers(std::string_view text, int most) {
+  Words words(text);
+  int numbers = 0;
+  for (std::string_view word = words.Next(); numbers < most && IsNumberWord(word);
+       word = words.Next()) {
+    ++numbers;
+  }
+  return numbers;
+}
+
+// A counts line: integers, at least one, every one positive; words after them (a
+// comment) are allowed.
+bool IsCountsLine(std::string_view text) {
+  Words words(text);
+  int counts = 0;
+  for (std::string_view word = words.Next(); !word.empty(); word = words.Next()) {
+    const std::optional<std::int32_t> count = ParseInteger(word);
+    if (!count) break;
+    if (*count < 1) return false;
+    ++counts;
+  }
+  return counts > 0;
+}
+
+double Length(const Vector3& v) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
+
+std::string Number(double value) {
+  char text[32];
+  const int length = std::snprintf(text, sizeof text, "%.10g", value);
+  return std::string(text, static_cast<std::size_t>(std::max(length, 0)));
+}
+
+std::string VectorText(const Vector3& v) {
+  return "(" + Number(v[0]) + ", " + Number(v[1]) + ", " + Number(v[2]) + ")";
+}
+
+// The counts of one line and the line they stand on.
+struct Counts {
+  std::vector<std::int32_t> counts;
+  std::int32_t total = 0;
+  std::int64_t lineNumber = 0;
+};
+
+Counts CountsOf(const Line& line) {
+  Counts counts;
+  counts.lineNumber = line.Number();
+  Words words(line.Text());
+  std::int64_t total = 0;
+  for (std::string_view word = words.Next(); !word.empty(); word = words.Next()) {
+    const std::optional<std::int32_t> count = ParseInteger(word);
+    if (!count) {
+      if (counts.counts.empty()) FailWord(line, word, "is not an atom count");
+      break;  // a comment after the counts
+    }
+    if (*count < 0) FailWord(line, word, "is a negative atom count");
+    if (counts.counts.size() >= kMostSpecies) FailWord(line, word, "is one count too many");
+    counts.counts.push_back(*count);
+    total += *count;
+    if (total > std::numeric_limits<std::int32_t>::max()) {
+      FailWord(line, word, "makes the counts add up to more than 2147483647 atoms");
+    }
+  }
+  if (counts.counts.empty()) {
+    FailWord(line, {}, "the atom counts, one per species, were expected");
+  }
+  counts.total = static_cast<std::int32_t>(total);
+  return counts;
+}
+
+std::string SpeciesCountText(std::size_t count) { return std::to_string(count) + " species"; }
+
+}  // namespace
+
+bool IsPoscarFile(TextInput& input) {
+  input.Rewind();
+  input.ReadLine();
+  bool yes = false;
+  const int scales = LeadingNumbers(input.ReadLine(), 4);
+  if (scales == 1 || scales == 3) {
+    yes = true;
+    for (int i = 0; i < 3 && yes; ++i) yes = LeadingNumbers(input.ReadLine(), 3) == 3;
+    if (yes) {
+      const std::string_view lineSix = input.ReadLine();
+      Words words(lineSix);
+      if (IsCountWord(words.Next())) {
+        yes = IsCountsLine(lineSix);
+      } else {
+        yes = StartsWithLetter(Words(lineSix).Next()) && IsCountsLine(input.ReadLine());
+      }
+    }
+  }
+  input.Rewind();
+  return yes;
+}
+
+bool IsPoscarFileTakenForCrystal(TextInput& input) {
+  if (!IsCrystalFile(input)) return false;
+  const bool crystalCounts = LineSays(input, 4, [](std::string_view line) {
+    return ParseInteger(Trim(Cut(line, 2, 5))).has_value() &&
+           ParseInteger(Trim(Cut(line, 6, 9))).has_value();
+  });
+  return !crystalCounts && IsPoscarFile(input);
+}
+
+std::int32_t ConvertPoscar(Conversion& c) {
+  return RunReader(c, [&]() -> std::int32_t {
+    const Line titleLine = c.ReadLine();
+    const std::string title(Trim(titleLine.Text()));
+
+    // The scale.
+    const Line scaleLine = c.ReadLine();
+    Words scaleWords(scaleLine.Text());
+    std::array<double, 3> scale{};
+    std::array<std::string_view, 3> scaleText{};
+    scaleText[0] = scaleWords.Next();
+    scale[0] = RealWord(scaleLine, scaleText[0], "the scale factor");
+    int scaleCount = 1;
+    if (const std::string_view second = scaleWords.Next(); IsNumberWord(second)) {
+      scaleText[1] = second;
+      scaleText[2] = scaleWords.Next();
+      scale[1] = *ParseReal(second, '.');
+      scale[2] = RealWord(scaleLine, scaleText[2], "the z scale factor");
+      scaleCount = 3;
+      for (int i = 0; i < 3; ++i) {
+        if (!(scale[i] > 0)) {
+          FailWord(scaleLine, scaleText[i], "is not a positive scale factor (three are given)");
+        }
+      }
+    } else {
+      if (scale[0] == 0) FailWord(scaleLine, scaleText[0], "is a scale factor of 0");
+      scale[1] = scale[2] = scale[0];
+    }
+
+    // The vectors, as written.
+    Cell cell;
+    std::int64_t vectorLine = 0;
+    for (int v = 0; v < 3; ++v) {
+      const Line line = c.ReadLine();
+      vectorLine = line.Number();
+      Words words(line.Text());
+      static constexpr std::array<std::string_view, 3> kAxes = {"x", "y", "z"};
+      for (int axis = 0; axis < 3; ++axis) {
+        const std::string what =
+            std::string(1, static_cast<char>('a' + v)) + " " + std::string(kAxes[axis]);
+        cell.vectors[v][axis] = RealWord(line, words.Next(), what);
+      }
+    }
+    if (scaleCount == 3) {
+      for (auto& vector : cell.vectors) {
+        for (int axis = 0; axis < 3; ++axis) vector[axis] *= scale[axis];
+      }
+    } else {
+      double factor = scale[0];
+      if (scale[0] < 0) {
+        // The cell's volume: scale so that the cell holds |s|.
+        const double volume = std::abs(Volume(cell));
+        factor = volume > 0 ? std::cbrt(-scale[0] / volume) : 0;
+      }
+      scale = {factor, factor, factor};
+      for (auto& vector : cell.vectors) {
+        for (double& component : vector) component *= factor;
+      }
+    }
+    cell.periodic = {true, true, true};
+    const double volume = Volume(cell);
+    const double lengths =
+        Length(cell.vectors[0]) * Length(cell.vectors[1]) * Length(cell.vectors[2]);
+    if (!(std::abs(volume) > 1e-12 * lengths) || !std::isfinite(volume)) {
+      throw ConversionError(
+          "lines " + std::to_string(vectorLine - 2) + "-" + std::to_string(vectorLine) +
+          ": the cell's vectors a = " + VectorText(cell.vectors[0]) +
+          ", b = " + VectorText(cell.vectors[1]) + ", c = " + VectorText(cell.vectors[2]) +
+          " have no volume (they lie in one plane)");
+    }
+
+    // Species and counts.
+    const Line lineSix = c.ReadLine();
+    std::vector<std::string> species;
+    Counts counts;
+    if (IsCountWord(Words(lineSix.Text()).Next())) {
+      // VASP 4: the counts stand here, and the species must come from elsewhere.
+      counts = CountsOf(lineSix);
+      if (!c.readerSettings.species.empty()) {
+        species = c.readerSettings.species;
+        if (species.size() != counts.counts.size()) {
+          throw ConversionError("line " + std::to_string(counts.lineNumber) + " counts " +
+                                SpeciesCountText(counts.counts.size()) + ", but --species names " +
+                                std::to_string(species.size()));
+        }
+      } else {
+        Words lineOne(titleLine.Text());
+        for (std::string_view word = lineOne.Next(); !word.empty(); word = lineOne.Next()) {
+          species.emplace_back(SpeciesOf(word));
+        }
+        bool named = species.size() == counts.counts.size();
+        for (const std::string& name : species) named = named && IsElementSymbol(name);
+        if (!named) {
+          throw ConversionError(
+              "line " + std::to_string(counts.lineNumber) +
+              ": the file names no species (line 6 holds the counts, as in VASP 4 files, and "
+              "line 1 is not " +
+              std::to_string(counts.counts.size()) +
+              " element symbols); give them in the order of the counts with --species, such "
+              "as --species Si,O");
+        }
+      }
+    } else {
+      Words names(lineSix.Text());
+      for (std::string_view word = names.Next(); !word.empty(); word = names.Next()) {
+        if (!StartsWithLetter(word)) {
+          FailWord(lineSix, word, "is not a species name (line 6 names the species)");
+        }
+        if (species.size() >= kMostSpecies) FailWord(lineSix, word, "is one species too many");
+        species.emplace_back(SpeciesOf(word));
+      }
+      if (species.empty()) FailWord(lineSix, {}, "the species names were expected");
+      counts = CountsOf(c.ReadLine());
+      if (species.size() != counts.counts.size()) {
+        throw ConversionError("line " + std::to_string(counts.lineNumber) + ": " +
+                              std::to_string(counts.counts.size()) + " counts for the " +
+                              SpeciesCountText(species.size()) + " of line " +
+                              std::to_string(lineSix.Number()) +
+                              "; there must be one count per species");
+      }
+      if (!c.readerSettings.species.empty()) {
+        c.AddNote("--species is not used: line " + std::to_string(lineSix.Number()) +
+                  " of the file names the species");
+      }
+    }
+
+    // Selective dynamics, then the kind of positions.
+    Line modeLine = c.ReadLine();
+    if (const std::string_view mode = TrimLeft(modeLine.Text());
+        !mode.empty() && (mode[0] == 'S' || mode[0] == 's')) {
+      modeLine = c.ReadLine();
+    }
+    const std::string_view mode = TrimLeft(modeLine.Text());
+    const char kind = mode.empty() ? ' ' : mode[0];
+    const bool direct = kind == 'D' || kind == 'd';
+    if (!direct && kind != 'C' && kind != 'c' && kind != 'K' && kind != 'k') {
+      FailWord(modeLine, Words(modeLine.Text()).Next(),
+               "names no kind of positions: Direct (D) or Cartesian (C or K) was expected");
+    }
+
+    const std::int32_t atomCount = counts.total;
+    c.WriteCell(cell);
+    const double cellA = Length(cell.vectors[0]);
+    const double cellB = Length(cell.vectors[1]);
+    c.WriteHeader(atomCount, 0, cellA, cellB, title);
+    c.StartProgress(atomCount);
+
+    const Vector3& a = cell.vectors[0];
+    const Vector3& b = cell.vectors[1];
+    const Vector3& cv = cell.vectors[2];
+    std::int32_t serial = 0;
+    for (std::size_t s = 0; s < counts.counts.size(); ++s) {
+      const std::string_view symbol = species[s];
+      for (std::int32_t i = 0; i < counts.counts[s]; ++i) {
+        ++serial;
+        if (c.input.AtEnd()) {
+          throw ConversionError("line " + std::to_string(c.input.LineNumber() + 1) +
+                                ": the file ends after " + std::to_string(serial - 1) + " of its " +
+                                std::to_string(atomCount) + " atoms (the counts of line " +
+                                std::to_string(counts.lineNumber) + ")");
+        }
+        c.progress.Step();
+        const Line line = c.ReadLine();
+        Words words(line.Text());
+        const double u = RealWord(line, words.Next(), "x, the first of three coordinates");
+        const double v = RealWord(line, words.Next(), "y, the second of three coordinates");
+        const double w = RealWord(line, words.Next(), "z, the third of three coordinates");
+        const Vector3 r =
+            direct ? Vector3{u * a[0] + v * b[0] + w * cv[0], u * a[1] + v * b[1] + w * cv[1],
+                             u * a[2] + v * b[2] + w * cv[2]}
+                   : Vector3{u * scale[0], v * scale[1], w * scale[2]};
+        if (!std::isfinite(r[0]) || !std::isfinite(r[1]) || !std::isfinite(r[2])) [[unlikely]] {
+          line.Fail(1, kLineEnd, line.Text(),
+                    "gives a position beyond the range of numbers (once multiplied by the "
+                    "cell or the scale)");
+        }
+        c.WriteAtom(symbol, r[0], r[1], r[2], serial, 0);
+      }
+    }
+    c.WriteTrailer(atomCount, cellA, cellB);
+    return atomCount;
+  });
+}
+
+}  // namespace torix
