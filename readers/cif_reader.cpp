@@ -880,7 +880,8 @@ void BlockReader::DataName(std::size_t line, std::size_t column, const UChar* te
       self.name_ += ch >= 0x80 ? '?' : ch == '.' ? '_' : Lower(static_cast<char>(ch));
     }
     self.loopFields_.push_back(FieldOf(self.name_));
-    self.loopNameAt_.push_back(Position{line, column});
+    // The parser gives the column of the name's last character.
+    self.loopNameAt_.push_back(Position{line, column + 1 > length ? column + 1 - length : 1});
   } catch (...) {
     if (!self.failure_) self.failure_ = std::current_exception();
   }
@@ -890,8 +891,11 @@ int BlockReader::Error(int code, std::size_t line, std::size_t column, const UCh
                        std::size_t length, void* context) {
   BlockReader& self = Of(context);
   return self.Guarded([&] {
-    std::string message =
-        Where(Position{line, column}) + "the CIF does not parse: " + ParserReason(code);
+    // Characters are decoded a block ahead of the parse, so the place of one that does
+    // not decode is not known.
+    const bool decoding = code == CIF_INVALID_CHAR || code == CIF_UNMAPPED_CHAR;
+    std::string message = Where(decoding ? Position{} : Position{line, column}) +
+                          "the CIF does not parse: " + ParserReason(code);
     if (text != nullptr && length > 0) {
       std::string token;
       AppendUtf8(token, text, std::min<std::size_t>(length, 40));

@@ -8,7 +8,8 @@ set -euo pipefail
 here=$(pwd)
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
-bash scripts/install-packages.sh cmake g++ make qt6-base-dev qt6-svg-dev libgl-dev dpkg-dev file
+bash scripts/install-packages.sh cmake g++ make pkg-config qt6-base-dev qt6-svg-dev libgl-dev \
+  libcif-dev libsymspg-dev dpkg-dev file
 build=${TORIXCRAFT_DEB_BUILD:-build-deb}
 # Debian's flags with every hardening feature, given on each configure so that a build
 # folder made before takes them too.

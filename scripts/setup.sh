@@ -5,7 +5,8 @@ set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
 # Packages to build and run; test.sh adds those its tests use.
-TORIXCRAFT_PACKAGES=(cmake g++ make libgtest-dev googletest qt6-base-dev qt6-svg-dev libgl-dev
+TORIXCRAFT_PACKAGES=(cmake g++ make pkg-config libgtest-dev googletest qt6-base-dev qt6-svg-dev
+  libgl-dev libcif-dev libsymspg-dev
   ${TORIXCRAFT_EXTRA_PACKAGES:-})
 
 build_torixcraft() {
