@@ -1,6 +1,6 @@
 // A file that two probes would accept goes to the one the driver asks first:
 // PDB (COMPND first), Alchemy, TORIX crystal, TORIX input file, TORIX output listing,
-// then PDB beginning with another standard record.
+// then PDB beginning with another standard record, then CIF.
 #include <gtest/gtest.h>
 
 #include "tests/reader_test_support.h"
@@ -34,6 +34,9 @@ TEST_F(ProbeOrderTest, TheEarlierProbeWins) {
       {"crystal over standard PDB", {"HEADER", "", "0 0 0 0 0 0 0 0"}, InputKind::Crystal},
       {"output listing over standard PDB", {"REMARK", "Angle Element 1"}, InputKind::Output},
       {"standard PDB alone", {"HEADER    X", "ATOM"}, InputKind::StandardPdb},
+      {"Alchemy over CIF", {"data_ATOMS_BONDS_CHARGES"}, InputKind::Alchemy},
+      {"output listing over CIF", {"data_run", "Angle Element 1"}, InputKind::Output},
+      {"CIF alone", {"# a comment", "data_x", "_cell_length_a 4"}, InputKind::Cif},
       {"none", {"just text", "more text"}, InputKind::Unknown},
   };
   for (const auto& c : cases) {
