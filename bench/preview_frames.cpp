@@ -30,8 +30,8 @@
 
 #include "bench/preview_techniques.h"
 #include "engine/structure.h"
-#include "ui/frame_renderer.h"
-#include "ui/structure_view.h"
+#include "ui/preview/frame_renderer.h"
+#include "ui/preview/structure_view.h"
 
 namespace {
 

@@ -5,14 +5,14 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/element_looks.h"
-#include "ui/frame_renderer.h"
+#include "ui/preview/element_looks.h"
+#include "ui/preview/frame_renderer.h"
 
 namespace bench {
 namespace {
 
 QColor ColourOf(std::int32_t element) {
-  const torix::ElementLook& look = torix::LookOf(element);
+  const preview::ElementLook& look = preview::LookOf(element);
   return QColor(look.red, look.green, look.blue);
 }
 
@@ -149,7 +149,7 @@ void GlPointView::initializeGL() {
   vertices.reserve(structure_->atoms.size());
   for (const torix::StructureAtom& a : structure_->atoms) {
     const std::int32_t element = structure_->symbols[a.symbol].element;
-    const torix::ElementLook& look = torix::LookOf(element);
+    const preview::ElementLook& look = preview::LookOf(element);
     vertices.push_back({a.x, a.y, a.z, look.red / 255.f, look.green / 255.f, look.blue / 255.f,
                         float(look.radius * preview::FrameRenderer::kAtomScale)});
   }

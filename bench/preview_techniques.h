@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "engine/structure.h"
-#include "ui/preview_camera.h"
+#include "ui/preview/preview_camera.h"
 
 namespace bench {
 

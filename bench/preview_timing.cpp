@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "engine/driver.h"
-#include "ui/preview_window.h"
-#include "ui/structure_view.h"
+#include "ui/preview/preview_window.h"
+#include "ui/preview/structure_view.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "engine/driver.h"
-#include "ui/craftunit.h"
-#include "ui/edit_field.h"
+#include "ui/window/craftunit.h"
+#include "ui/window/edit_field.h"
 
 namespace {
 

@@ -14,12 +14,12 @@
 #include "cli/batch_run.h"
 #include "cli/exit_status.h"
 #include "cli/file_conversion.h"
+#include "cli/locale_separator.h"
 #include "cli/options.h"
 #include "cli/stdin_spool.h"
 #include "cli/terminal_progress.h"
 #include "engine/driver.h"
 #include "engine/errors.h"
-#include "cli/locale_separator.h"
 #include "engine/text_input.h"
 
 namespace {
@@ -199,6 +199,10 @@ int main(int argc, char** argv) {
     converter.decimalSeparator = separator;
     converter.lineEnds = options->lineEnds;
     converter.pdbElementColumns = options->pdbElements;
+    converter.from = options->from;
+    converter.vacuum = options->vacuum;
+    converter.rectangular = options->rectangular;
+    converter.readerSettings.species = options->species;
   };
   return options->outputDir ? ConvertBatch(*options, configure)
                             : ConvertSingle(*options, configure);

@@ -2,6 +2,7 @@
 // and what it sets. Parsing and --help both read the rows.
 #include "cli/options.h"
 
+#include <algorithm>
 #include <charconv>
 #include <span>
 
@@ -61,6 +62,39 @@ std::string ApplyLineEnds(Options& options, const std::string& rule, const std::
   return {};
 }
 
+std::string ApplyFrom(Options& options, const std::string& word, const std::string&) {
+  const auto kind = KindByWord(word);
+  if (!kind) return "unknown input kind '" + word + "' (use " + KindWords() + ")";
+  options.from = *kind;
+  return {};
+}
+
+std::string ApplyVacuum(Options& options, const std::string& text, const std::string&) {
+  double vacuum = 0;
+  const char* const end = text.data() + text.size();
+  const auto [at, failure] = std::from_chars(text.data(), end, vacuum);
+  if (failure != std::errc() || at != end || text.empty() || !(vacuum >= 0) || vacuum > 1e6) {
+    return "the vacuum must be a number of Å from 0 to 1000000, not '" + text + "'";
+  }
+  options.vacuum = vacuum;
+  return {};
+}
+
+std::string ApplySpecies(Options& options, const std::string& list, const std::string&) {
+  options.species.clear();
+  std::string_view rest = list;
+  while (true) {
+    const std::size_t comma = rest.find(',');
+    const std::string_view name = rest.substr(0, comma);
+    if (name.empty() || name.find(' ') != std::string_view::npos) {
+      return "the species must be names separated by commas, such as Si,O, not '" + list + "'";
+    }
+    options.species.emplace_back(name);
+    if (comma == std::string_view::npos) return {};
+    rest.remove_prefix(comma + 1);
+  }
+}
+
 std::string ApplyOutputDir(Options& options, const std::string& folder, const std::string& arg) {
   if (folder.empty() || folder == "-")
     return "option " + arg + " needs a folder, not '" + folder + "'";
@@ -95,6 +129,8 @@ std::string SetConversion(Options& options, const std::string&, const std::strin
 std::span<const OptionRow> OptionRows() {
   static const OptionRow kRows[] = {
       {"-t", "--to", "FORMAT", true, SaveTypeWords() + " (default pdb)", ApplySaveType},
+      {"", "--from", "KIND", true, "read INPUT as this kind, not by its content: " + KindWords(),
+       ApplyFrom},
       {"-z", "--mirror-z", "", false, "negate z", SetConversion<&ConversionOptions::MirrorZ>},
       {"-x", "--transpose-xy", "", false, "exchange x and y",
        SetConversion<&ConversionOptions::TransposeXY>},
@@ -105,6 +141,14 @@ std::span<const OptionRow> OptionRows() {
        "how input lines end: auto (default: any when the\nfile's first line end is a lone LF, "
        "else cr), cr\n(only CR ends a line) or any (CR, CR LF, lone LF)",
        ApplyLineEnds},
+      {"", "--vacuum", "A", true,
+       "Å of vacuum added to the atoms' extent where a\ncell is made (default 10)", ApplyVacuum},
+      {"", "--rectangular", "", false,
+       "with -t crystal, write the smallest rectangular\nsupercell of a cell that is not "
+       "rectangular",
+       Set<&Options::rectangular, true>},
+      {"", "--species", "LIST", true, "the species of a VASP 4 POSCAR file, such as Si,O",
+       ApplySpecies},
       {"", "--lf", "", false, "the same as --line-ends any",
        Set<&Options::lineEnds, LineEnds::Any>},
       {"", "--pdb-elements", "", false, "write each element in columns 77-78 of PDB lines",
@@ -132,18 +176,35 @@ const OptionRow* FindOption(std::string_view arg) {
 }
 
 // "  -t, --to FORMAT              alchemy, pdb or crystal (default pdb)": the
-// spellings from column 3, the help from column 32, its further lines under it.
+// spellings from column 3, the help from column 32, its further lines under it; a
+// help line too long for 80 columns goes on on the next.
 std::string OptionHelp(const OptionRow& row) {
   constexpr std::size_t kHelpColumn = 31;
+  constexpr std::size_t kWidth = 80;
   std::string text = row.shortName.empty() ? "      " : "  " + std::string(row.shortName) + ", ";
   text += row.longName;
   if (!row.valueName.empty()) text += " " + std::string(row.valueName);
   text.append(text.size() < kHelpColumn ? kHelpColumn - text.size() : 1, ' ');
-  for (const char c : row.help) {
-    text += c;
-    if (c == '\n') text.append(kHelpColumn, ' ');
+  // Each help line, broken at blanks where it would pass column 80.
+  std::string_view help = row.help;
+  bool first = true;
+  while (!help.empty()) {
+    std::string_view line = help.substr(0, help.find('\n'));
+    std::size_t used = line.size() + 1;
+    if (kHelpColumn + line.size() > kWidth) {
+      const std::size_t blank = line.rfind(' ', kWidth - kHelpColumn);
+      if (blank != std::string_view::npos) {
+        line = line.substr(0, blank);
+        used = blank + 1;
+      }
+    }
+    if (!first) text.append(kHelpColumn, ' ');
+    first = false;
+    text += line;
+    text += '\n';
+    help.remove_prefix(std::min(help.size(), used));
   }
-  return text + "\n";
+  return text;
 }
 
 // The save types' extensions as the help names them: ".alc, .pdb or .crs".
@@ -233,8 +294,8 @@ std::string Usage() {
       "       torixcraft-convert --identify INPUT\n"
       "\n";
   text += Wrapped(
-      "Converts an atomic-structure file (PDB, Alchemy, TORIX crystal, TORIX input or TORIX "
-      "output listing, recognised by its content) into the " +
+      "Converts an atomic-structure file (PDB, Alchemy, TORIX crystal, TORIX input, TORIX "
+      "output listing, XYZ, POSCAR or CIF, recognised by its content) into the " +
       LayoutNames() +
       " layout. INPUT - reads standard input; OUTPUT - writes standard output. With -o, "
       "converts every INPUT (a folder stands for the files in it) into DIR, each named after "

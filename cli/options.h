@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/conversion_state.h"
+#include "engine/reader_contract.h"
 #include "engine/text_input.h"
 
 namespace torix::cli {
@@ -18,7 +19,11 @@ struct Options {
   ConversionOptions conversion;
   std::optional<char> decimalSeparator;  // none: the locale's
   LineEnds lineEnds = LineEnds::Auto;
-  bool pdbElements = false;  // element symbols in columns 77-78 of PDB atom lines
+  bool pdbElements = false;             // element symbols in columns 77-78 of PDB atom lines
+  InputKind from = InputKind::Unknown;  // Unknown: recognise the kind by the content
+  double vacuum = 10;                   // Å added to the atoms' extent where a cell is made
+  bool rectangular = false;             // a TORIX crystal of the rectangular supercell
+  std::vector<std::string> species;     // of a VASP 4 POSCAR file that does not name them
   bool quiet = false;
   bool identify = false;
   bool help = false;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,6 +15,7 @@
 #include "engine/conversion_state.h"
 #include "engine/field_warnings.h"
 #include "engine/formatters.h"
+#include "engine/layout_writer.h"
 #include "engine/line.h"
 #include "engine/save_types.h"
 #include "engine/structure.h"
@@ -24,29 +26,17 @@ namespace torix {
 
 class Conversion {
  public:
-  // Writes what the reader passes on as lines of the layout `saveType` into `output`.
+  // Writes what the reader passes on as the layout `saveType` into `output`: line by
+  // line as it comes, or, for a layout that needs the whole structure first, through
+  // its LayoutWriter.
   Conversion(TextInput& input, TextOutput& output, SaveType saveType, FormatSettings format,
-             ConversionProgress& progress, TypeElementTable& typeElements)
-      : input(input),
-        saveType(saveType),
-        format(format),
-        progress(progress),
-        typeElements(typeElements),
-        warnings(saveType, format),
-        output_(&output),
-        atomWriter_(RowOf(saveType).atom) {}
+             ConversionProgress& progress, TypeElementTable& typeElements);
   // Keeps what the reader passes on in `structure`, which applies the options of
   // `format` as the atom lines would. Nothing is formatted: `saveType` goes unused and
   // there is nothing to warn about.
   Conversion(TextInput& input, StructureBuilder& structure, FormatSettings format,
-             ConversionProgress& progress, TypeElementTable& typeElements)
-      : input(input),
-        saveType(SaveType::Pdb),
-        format(format),
-        progress(progress),
-        typeElements(typeElements),
-        warnings(saveType, format),
-        structure_(&structure) {}
+             ConversionProgress& progress, TypeElementTable& typeElements);
+  ~Conversion();
 
   TextInput& input;
   const SaveType saveType;
@@ -69,22 +59,22 @@ class Conversion {
 
   // The whole cell, for a file that gives more than the lengths a and b (three
   // vectors, angles, or which directions repeat); called before WriteHeader, whose
-  // CellA and CellB are then the lengths of a and b.
-  void WriteCell(const Cell& cell) {
-    cell_ = cell;
-    if (structure_ != nullptr) structure_->SetCell(cell);
-  }
+  // CellA and CellB are then the lengths of a and b. A layout that holds less says
+  // what it loses; a TORIX crystal of a cell that is not rectangular along x and y
+  // stops here (ConversionError) unless the rectangular supercell is asked for.
+  // `sayWhatIsLost` false: the file has always been converted to the layouts that hold
+  // less without a word (a PDB file's whole CRYST1), so nothing is said.
+  void WriteCell(const Cell& cell, bool sayWhatIsLost = true);
   const std::optional<Cell>& GivenCell() const { return cell_; }
 
   // A note about the input that the user should read (partial occupancies kept, ...):
   // told after the status line, with the warnings.
   void AddNote(std::string text) { notes_.push_back(std::move(text)); }
-  const std::vector<std::string>& Notes() const { return notes_; }
 
   void WriteHeader(std::int32_t AtomCount, std::int32_t TypeCount, double CellA, double CellB,
                    std::string_view Title) {
-    if (structure_ != nullptr) [[unlikely]] {
-      structure_->Header(AtomCount, TypeCount, CellA, CellB, Title);
+    if (sideEnd_) [[unlikely]] {
+      SideHeader(AtomCount, TypeCount, CellA, CellB, Title);
       return;
     }
     FormatHeader(text_, format, saveType, AtomCount, TypeCount, CellA, CellB, Title);
@@ -96,8 +86,8 @@ class Conversion {
   // looked at again, out of line.
   void WriteAtom(std::string_view Symbol, double X, double Y, double Z, std::int32_t Serial,
                  std::int32_t TypeNumber) {
-    if (structure_ != nullptr) [[unlikely]] {
-      structure_->Atom(Symbol, X, Y, Z);
+    if (sideEnd_) [[unlikely]] {
+      SideAtom(Symbol, X, Y, Z);
       return;
     }
     ++linesWritten_;
@@ -113,8 +103,8 @@ class Conversion {
     });
   }
   void WriteTrailer(std::int32_t AtomCount, double CellA, double CellB) {
-    if (structure_ != nullptr) [[unlikely]] {
-      structure_->Trailer(AtomCount, CellA, CellB);
+    if (sideEnd_) [[unlikely]] {
+      SideTrailer(AtomCount, CellA, CellB);
       return;
     }
     FormatTrailer(text_, format, saveType, AtomCount, CellA, CellB);
@@ -128,6 +118,14 @@ class Conversion {
     progress.SetMaximum(AtomCount);
     progress.Reset();
   }
+
+  // After the reader returned: a layout that needs the whole structure writes what
+  // was read, also after a stop. Raises IoError and ConversionError (a supercell that
+  // cannot be made); then the output keeps what was written.
+  void Finish();
+  // What the user should read after the status line: the reader's notes, then the
+  // warnings about what the output holds.
+  std::vector<std::string> Warnings() const;
 
   // Why the reader stopped; empty when it completed.
   std::string stopReason;
@@ -143,15 +141,23 @@ class Conversion {
     }
     return lines;
   }
+  // Out of line, so that the text path of a reader's atom loop keeps its own registers.
+  void SideHeader(std::int32_t AtomCount, std::int32_t TypeCount, double CellA, double CellB,
+                  std::string_view Title);
+  void SideAtom(std::string_view Symbol, double X, double Y, double Z);
+  void SideTrailer(std::int32_t AtomCount, double CellA, double CellB);
 
-  // The two ends of the seam; exactly one is set.
+  // The ends of the seam; exactly one is set.
   TextOutput* const output_ = nullptr;
   StructureBuilder* const structure_ = nullptr;
-  const AtomWriter atomWriter_ = nullptr;  // the layout's, looked up once
+  std::unique_ptr<LayoutWriter> writer_;
+  bool sideEnd_ = false;             // structure_ or writer_: not the text path
+  AtomWriter atomWriter_ = nullptr;  // the layout's, looked up once
   std::optional<Cell> cell_;
   std::vector<std::string> notes_;
-  std::string text_;               // reused for every formatted text
-  std::int64_t linesWritten_ = 0;  // output lines before the trailer
+  std::vector<std::string> cellWarnings_;  // what a layout that holds less loses of the cell
+  std::string text_;                       // reused for every formatted text
+  std::int64_t linesWritten_ = 0;          // output lines before the trailer
 };
 
 // Runs a reader's body under the reader contract: any failure stops it, is recorded

@@ -9,8 +9,16 @@
 
 namespace torix {
 
-// Output layout, in the order of the save-type choices of the window.
-enum class SaveType : std::uint8_t { Alchemy = 0, Pdb = 1, Crystal = 2 };
+// Output layout: the three of the window's save-type choices, in their order, then the
+// layouts the preview exports too.
+enum class SaveType : std::uint8_t {
+  Alchemy = 0,
+  Pdb = 1,
+  Crystal = 2,
+  Xyz = 3,
+  Poscar = 4,
+  Cif = 5
+};
 
 // Name used in the status text ("Converted 3 atoms to PDB format.").
 std::string_view DisplayName(SaveType type);

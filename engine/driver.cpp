@@ -72,6 +72,18 @@ auto ClosingAfter(TextInput& input, TextOutput* output, Body&& body) {
   }
 }
 
+// Lets a layout that needs the whole structure write it. A failure there (a supercell
+// that cannot be made) stops the conversion as a reader's failure does; an I/O error
+// goes on up.
+void FinishLayout(Conversion& conversion, ConvertOutcome& outcome) {
+  try {
+    conversion.Finish();
+  } catch (const ConversionError& e) {
+    if (outcome.stopReason.empty()) outcome.stopReason = e.what();
+    outcome.atomCount = 0;
+  }
+}
+
 // The first entry of the probe table whose probe recognises the input; null when none
 // does. A kind given by the user (`from`) is taken without asking its probe.
 const ReaderEntry* FindReader(TextInput& input, InputKind from) {
@@ -185,17 +197,14 @@ ConvertOutcome Converter::Run(const std::string& inputPath, TextOutput& output, 
     ConvertOutcome outcome;
     outcome.ran = true;
     if (afterOutputCreated) afterOutputCreated();
-    Conversion conversion(input, output, saveType,
-                          FormatSettings{options, decimalSeparator, pdbElementColumns}, progress,
-                          typeElements_);
+    Conversion conversion(input, output, saveType, Settings(options), progress, typeElements_);
     conversion.readerSettings = readerSettings;
     if (const ReaderEntry* reader = FindReader(input, from)) {
       outcome.kind = reader->kind;
       outcome.atomCount = reader->convert(conversion);
       outcome.stopReason = std::move(conversion.stopReason);
-      outcome.warnings = conversion.Notes();
-      for (std::string& text : conversion.warnings.Texts())
-        outcome.warnings.push_back(std::move(text));
+      FinishLayout(conversion, outcome);
+      outcome.warnings = conversion.Warnings();
     }
     outcome.statusText = StatusText(outcome.atomCount, saveType);
     progress.Finished(outcome.atomCount, outcome.statusText);
@@ -215,9 +224,7 @@ StructureOutcome Converter::ReadStructure(const std::string& inputPath, Conversi
     outcome.ran = true;
     StructureBuilder builder(options, static_cast<std::uint64_t>(st.st_size));
     TypeElementTable typeElements;
-    Conversion conversion(input, builder,
-                          FormatSettings{options, decimalSeparator, pdbElementColumns}, progress,
-                          typeElements);
+    Conversion conversion(input, builder, Settings(options), progress, typeElements);
     conversion.readerSettings = readerSettings;
     if (const ReaderEntry* reader = FindReader(input, from)) {
       outcome.kind = reader->kind;
@@ -228,6 +235,13 @@ StructureOutcome Converter::ReadStructure(const std::string& inputPath, Conversi
     }
     return outcome;
   });
+}
+
+FormatSettings Converter::Settings(ConversionOptions options) const {
+  FormatSettings settings{options, decimalSeparator, pdbElementColumns};
+  settings.vacuum = vacuum;
+  settings.rectangular = rectangular;
+  return settings;
 }
 
 InputKind Converter::Identify(const std::string& inputPath) {

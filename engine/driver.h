@@ -47,6 +47,13 @@ class Converter {
   LineEnds lineEnds = LineEnds::Auto;
   // PDB atom lines carry the element in columns 77-78 (off: they end at column 66).
   bool pdbElementColumns = false;
+  // Å added to the atoms' extent where a cell's length is made from it (the c of a file
+  // that gives only a and b; the box of a file without a cell, for a layout that needs
+  // one).
+  double vacuum = 10;
+  // A TORIX crystal of a cell that is not rectangular along x and y holds the smallest
+  // rectangular supercell; off, such a conversion stops and says why.
+  bool rectangular = false;
   // What the readers may be told beyond the file itself (the species of a VASP 4
   // POSCAR file).
   ReaderSettings readerSettings;
@@ -91,6 +98,8 @@ class Converter {
   // Steps 3 on of a conversion: creates `output`, probes, converts, closes both files.
   ConvertOutcome Run(const std::string& inputPath, TextOutput& output, SaveType saveType,
                      ConversionOptions options, ConversionProgress& progress);
+
+  FormatSettings Settings(ConversionOptions options) const;
 
   TypeElementTable typeElements_;  // lives as long as the converter, never cleared
 };

@@ -46,7 +46,7 @@ FieldWarnings::FieldWarnings(SaveType saveType, const FormatSettings& settings)
       symbolWidth_(row_.symbolWidth),
       serialLimit_(saveType == SaveType::Pdb ? kPdbSerialLimit : INT32_MAX) {
   std::string sample;  // every number fits, the symbol is empty
-  FormatAtom(sample, settings, saveType, {}, 0, 0, 0, 1, 0);
+  if (row_.atom != nullptr) FormatAtom(sample, settings, saveType, {}, 0, 0, 0, 1, 0);
   fitLength_ = sample.size();
 }
 
@@ -84,6 +84,7 @@ void FieldWarnings::CheckHeader(std::int32_t AtomCount, std::int32_t TypeCount, 
     case SaveType::Crystal:
       headerCountWide_ = countField(AtomCount, "an atom count", "atoms");
       break;
+    default: break;  // a layout without fixed columns
   }
 }
 
@@ -99,6 +100,7 @@ void FieldWarnings::CheckTrailer(std::int64_t lineNumber, std::int32_t AtomCount
       break;
     }
     case SaveType::Crystal: CheckCell(lineNumber, CellA, CellB); break;
+    default: break;
   }
 }
 
@@ -131,7 +133,7 @@ void FieldWarnings::CheckAtom(std::int64_t lineNumber, std::size_t length, std::
         integerField(serials_, Serial, row_.serialWidth, 0, "serial");
       }
       break;
-    case SaveType::Crystal: break;  // no serial, no type
+    default: break;  // the crystal layout: no serial, no type
   }
   if (extra != 0 && coordinates_.lines++ == 0) NameCoordinate(lineNumber, X, Y, Z);
 }

@@ -19,6 +19,11 @@ struct FormatSettings {
   char decimalSeparator = '.';
   // PDB atom lines go on after column 66 with the element in columns 77-78.
   bool pdbElementColumns = false;
+  // Å added to the atoms' extent where a cell's length is made from it.
+  double vacuum = 10;
+  // A TORIX crystal of a cell that is not rectangular along x and y holds the smallest
+  // rectangular supercell (otherwise the conversion stops and says why).
+  bool rectangular = false;
 };
 
 // The coordinates as an atom line writes them: MirrorZ (z becomes -z), then

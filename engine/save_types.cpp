@@ -2,13 +2,14 @@
 
 #include <array>
 
+#include "engine/layout_writer.h"
 #include "engine/layouts.h"
 
 namespace torix {
 namespace {
 
 // One row per layout, in the order of the window's save-type items.
-constexpr std::array<SaveTypeRow, 3> kSaveTypes{{
+constexpr std::array<SaveTypeRow, 6> kSaveTypes{{
     {.type = SaveType::Alchemy,
      .name = "Alchemy",
      .displayName = "Alchemy",
@@ -26,6 +27,8 @@ constexpr std::array<SaveTypeRow, 3> kSaveTypes{{
      .atomCap = 99999,  // the five columns of the count and the serials
      .fileKind = "the Alchemy file",
      .capReader = "Alchemy readers take",
+     .cellHeld = CellHeld::None,
+     .inMainWindow = true,
      .header = layouts::AlchemyHeader,
      .atom = layouts::AlchemyAtom,
      .trailer = layouts::AlchemyTrailer},
@@ -46,6 +49,8 @@ constexpr std::array<SaveTypeRow, 3> kSaveTypes{{
      .atomCap = 0,
      .fileKind = {},
      .capReader = {},
+     .cellHeld = CellHeld::AlongXY,
+     .inMainWindow = true,
      .header = layouts::PdbHeader,
      .atom = layouts::PdbAtom,
      .trailer = layouts::PdbTrailer},
@@ -66,14 +71,85 @@ constexpr std::array<SaveTypeRow, 3> kSaveTypes{{
      .atomCap = 9999,  // TORIX reads no more
      .fileKind = "the crystal file",
      .capReader = "TORIX reads",
+     .cellHeld = CellHeld::AlongXY,
+     .inMainWindow = true,
      .header = layouts::CrystalHeader,
      .atom = layouts::CrystalAtom,
      .trailer = layouts::CrystalTrailer},
+    {.type = SaveType::Xyz,
+     .name = "extended XYZ",
+     .displayName = "XYZ",
+     .word = "xyz",
+     .extension = ".xyz",
+     .item = "XYZ",
+     .caption = "Convert to extended XYZ",
+     .dialogFilter = "Extended XYZ files (*.xyz)",
+     .readers = "XYZ readers",
+     .decimals = 0,
+     .coordinateWidth = 0,
+     .symbolWidth = 0,
+     .countWidth = 0,
+     .serialWidth = 0,
+     .atomCap = 0,
+     .fileKind = {},
+     .capReader = {},
+     .cellHeld = CellHeld::Whole,
+     .inMainWindow = false,
+     .makeWriter = MakeXyzWriter},
+    {.type = SaveType::Poscar,
+     .name = "POSCAR",
+     .displayName = "POSCAR",
+     .word = "poscar",
+     .extension = ".vasp",
+     .item = "POSCAR",
+     .caption = "Convert to POSCAR",
+     .dialogFilter = "VASP POSCAR files (*.vasp)",
+     .readers = "VASP and its readers",
+     .decimals = 0,
+     .coordinateWidth = 0,
+     .symbolWidth = 0,
+     .countWidth = 0,
+     .serialWidth = 0,
+     .atomCap = 0,
+     .fileKind = {},
+     .capReader = {},
+     .cellHeld = CellHeld::Whole,
+     .inMainWindow = false,
+     .makeWriter = MakePoscarWriter},
+    {.type = SaveType::Cif,
+     .name = "CIF",
+     .displayName = "CIF",
+     .word = "cif",
+     .extension = ".cif",
+     .item = "CIF",
+     .caption = "Convert to CIF",
+     .dialogFilter = "CIF files (*.cif)",
+     .readers = "CIF readers",
+     .decimals = 0,
+     .coordinateWidth = 0,
+     .symbolWidth = 0,
+     .countWidth = 0,
+     .serialWidth = 0,
+     .atomCap = 0,
+     .fileKind = {},
+     .capReader = {},
+     .cellHeld = CellHeld::Whole,
+     .inMainWindow = false,
+     .makeWriter = MakeCifWriter},
 }};
 
 }  // namespace
 
 std::span<const SaveTypeRow> SaveTypes() { return kSaveTypes; }
+
+// The main window's rows lead the table, so that a row's place is its item's index.
+constexpr std::size_t kMainWindowRows = 3;
+static_assert(kSaveTypes[kMainWindowRows - 1].inMainWindow &&
+              !kSaveTypes[kMainWindowRows].inMainWindow);
+
+std::span<const SaveTypeRow> MainWindowSaveTypes() {
+  return std::span<const SaveTypeRow>(kSaveTypes).first(kMainWindowRows);
+}
 
 // Rows stand in the order of the enumeration's values, so a save type is its index.
 constexpr bool RowsInOrder() {

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -27,6 +28,21 @@ using AtomWriter = char* (*)(char* at, const FormatSettings& settings, std::stri
 using TrailerWriter = void (*)(std::string& text, const FormatSettings& settings,
                                std::int32_t AtomCount, double CellA, double CellB);
 
+class LayoutWriter;
+class TextOutput;
+struct SaveTypeRow;
+// A writer that needs the whole structure before it writes (engine/layout_writer.h).
+using WriterMaker = std::unique_ptr<LayoutWriter> (*)(TextOutput& output,
+                                                      const FormatSettings& settings,
+                                                      const SaveTypeRow& row);
+
+// What of a cell a layout holds.
+enum class CellHeld {
+  None,     // no cell at all
+  AlongXY,  // the lengths a and b, a along x and b along y
+  Whole,    // three vectors
+};
+
 struct SaveTypeRow {
   SaveType type;
   std::string_view name;          // the layout, in the help: "TORIX crystal"
@@ -45,13 +61,20 @@ struct SaveTypeRow {
   std::int32_t atomCap;           // the most atoms its reading program takes (0: no cap)
   std::string_view fileKind;      // with the cap: "the crystal file"
   std::string_view capReader;     // with the cap: "TORIX reads"
-  HeaderWriter header;
-  AtomWriter atom;
-  TrailerWriter trailer;
+  CellHeld cellHeld;
+  bool inMainWindow;  // one of the main window's save types (the others: the preview's export)
+  // Either the three writers of a layout written line by line as the reader reads ...
+  HeaderWriter header = nullptr;
+  AtomWriter atom = nullptr;
+  TrailerWriter trailer = nullptr;
+  // ... or the writer of one that needs the whole structure first.
+  WriterMaker makeWriter = nullptr;
 };
 
 // Every save type, in the order of the window's save-type items.
 std::span<const SaveTypeRow> SaveTypes();
+// The main window's save types: the rows that lead the table, in its order.
+std::span<const SaveTypeRow> MainWindowSaveTypes();
 // The row of `type`.
 const SaveTypeRow& RowOf(SaveType type);
 // The row whose command-line word is `word`; none for any other text.

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "engine/element_looks.h"
+#include "engine/elements.h"
 
 namespace torix {
 namespace {

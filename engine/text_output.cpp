@@ -70,6 +70,19 @@ void TextOutput::WriteLine(std::string_view text) {
   used_ += needed;
 }
 
+void TextOutput::Write(std::string_view text) {
+  if (error_) throw *error_;
+  if (kBufferSize - used_ < text.size()) {
+    Flush();
+    if (text.size() > kBufferSize) {
+      WriteAll(text.data(), text.size());
+      return;
+    }
+  }
+  if (!text.empty()) std::memcpy(buffer_.get() + used_, text.data(), text.size());
+  used_ += text.size();
+}
+
 void TextOutput::Close() {
   if (fd_ < 0) return;
   std::optional<IoError> failure = error_;

@@ -52,6 +52,26 @@ class TextOutput {
     used_ += static_cast<std::size_t>(end - begin) + 2;
   }
 
+  // Appends `text` as it is, with no line end of its own (for layouts whose lines end
+  // in LF, which write their own). Raises IoError as WriteLine does.
+  void Write(std::string_view text);
+
+  // Appends what `fill(char* at)` writes at `at` (at most `most` characters; it returns
+  // the end), with no line end of its own.
+  template <typename Fill>
+  void WriteWith(std::size_t most, Fill&& fill) {
+    if (error_) throw *error_;
+    if (most > kBufferSize) {  // only for absurdly long texts
+      std::string text(most, ' ');
+      text.resize(static_cast<std::size_t>(fill(text.data()) - text.data()));
+      Write(text);
+      return;
+    }
+    if (kBufferSize - used_ < most) Flush();
+    char* const begin = buffer_.get() + used_;
+    used_ += static_cast<std::size_t>(fill(begin) - begin);
+  }
+
   // Writes out what is buffered and closes the file. Raises IoError.
   void Close();
 

@@ -7,7 +7,9 @@
 //   TITLE       text = columns 11-80, trimmed; Title = the texts of all TITLE records
 //               joined by one blank (empty texts left out), or, when that is empty,
 //               line 1 from column 10 to the end, untrimmed (as the COMPND reader takes it)
-//   CRYST1      CellA = columns 8-15, CellB = columns 17-24 (the last CRYST1 wins)
+//   CRYST1      CellA = columns 8-15, CellB = columns 17-24 (the last CRYST1 wins);
+//               the whole cell (columns 7-54), where it parses, for the layouts that
+//               hold one
 //   ATOM/HETATM X = 31-38, Y = 39-46, Z = 47-54; Symbol = columns 77-78 when they hold
 //               anything but blanks, else columns 13-14 (both untrimmed); kept only
 //               when column 17 (alternate location) is blank, "A" or "1", or absent
@@ -91,6 +93,7 @@ std::int32_t ConvertStandardPdb(Conversion& c) {
   return RunReader(c, [&]() -> std::int32_t {
     std::string title;
     double cellA = 0, cellB = 0;
+    std::optional<Cell> wholeCell;
     std::int32_t atomCount = 0;
     while (!c.input.AtEnd()) {
       const Line line = c.ReadLine();
@@ -99,6 +102,7 @@ std::int32_t ConvertStandardPdb(Conversion& c) {
         if (IsKeptLocation(line)) pdb::CountAtom(line, atomCount);
       } else if (pdb::IsCellRecord(text)) {
         pdb::ReadCell(line, cellA, cellB);
+        wholeCell = pdb::WholeCell(line, c.DecimalSeparator());
       } else if (IsTitleRecord(text)) {
         AppendTitleText(title, line.Field(11, 80));
       } else if (EndsFirstModel(text)) {
@@ -106,6 +110,9 @@ std::int32_t ConvertStandardPdb(Conversion& c) {
       }
     }
     c.input.Rewind();
+    // The layouts that hold a whole cell get it; the others write a and b as ever, and
+    // say nothing of the rest.
+    if (wholeCell) c.WriteCell(*wholeCell, /*sayWhatIsLost=*/false);
     if (title.empty()) {
       // No title text: line 1 from column 10, read again rather than kept all along.
       c.WriteHeader(atomCount, 0, cellA, cellB, c.ReadLine().Field(10, kLineEnd));

@@ -8,8 +8,8 @@ cd "$(dirname "${BASH_SOURCE[0]}")/.."
 # The interoperability, window, fuzz and package tests need these too: the package
 # tests lintian, appstreamcli, desktop-file-validate, dpkg-shlibdeps and bash-completion;
 # the batch recipes GNU parallel, and rsync and an SSH server to reach localhost.
-export TORIXCRAFT_EXTRA_PACKAGES="rasmol gemmi openbabel python3-ase xvfb xauth clang libclang-rt-14-dev
-  clang-tidy python3 lintian appstream desktop-file-utils dpkg-dev file bash-completion parallel rsync
+export TORIXCRAFT_EXTRA_PACKAGES="rasmol gemmi openbabel xvfb xauth clang libclang-rt-14-dev
+  clang-tidy python3 python3-ase python3-numpy lintian appstream desktop-file-utils dpkg-dev file bash-completion parallel rsync
   openssh-client openssh-server"
 bash scripts/setup.sh
 

@@ -94,7 +94,7 @@ TEST(Cli, ExitStatusesForEachOutcome) {
       {"'" + dir.File("missing") + "' '" + out + "'", 2, "is not an existing file"},
       {"'" + pdb + "' ''", 2, "the output path is empty"},
       {"--bogus '" + pdb + "' '" + out + "'", 2, "unknown option '--bogus'"},
-      {"-t xyz '" + pdb + "' '" + out + "'", 2, "unknown format 'xyz'"},
+      {"-t mol2 '" + pdb + "' '" + out + "'", 2, "unknown format 'mol2'"},
       {"-d ab '" + pdb + "' '" + out + "'", 2, "one character"},
       {"'" + pdb + "'", 2, "expected INPUT and OUTPUT"},
       {"-t", 2, "needs a value"},

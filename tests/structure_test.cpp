@@ -1,6 +1,6 @@
 // The in-memory structure: options applied as the atom-line formatter applies them,
 // symbols gathered with their elements, the header's count bounded by the input's
-// size, coordinates beyond the float range; and the element table behind the colours.
+// size, coordinates beyond the float range; and the element a symbol names.
 #include "engine/structure.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +9,7 @@
 #include <limits>
 #include <string>
 
-#include "engine/element_looks.h"
+#include "engine/elements.h"
 #include "engine/fields.h"
 #include "engine/formatters.h"
 #include "engine/large_block_allocator.h"
@@ -70,27 +70,6 @@ TEST(ElementNumber, KnowsEveryEntryOfTheElementTableInBothCases) {
     EXPECT_EQ(ElementNumber(symbol), z) << symbol;
     EXPECT_EQ(ElementNumber(upper), z) << upper;
   }
-}
-
-TEST(ElementLooks, FollowTheUsualColoursAndHavePlausibleRadii) {
-  const ElementLook& unknown = LookOf(0);
-  EXPECT_TRUE(unknown.red == unknown.green && unknown.green == unknown.blue) << "grey";
-  EXPECT_EQ(&LookOf(93), &unknown);
-  EXPECT_EQ(&LookOf(-1), &unknown);
-  const ElementLook& hydrogen = LookOf(1);
-  EXPECT_EQ(hydrogen.red + hydrogen.green + hydrogen.blue, 3 * 255) << "hydrogen is white";
-  const ElementLook& oxygen = LookOf(8);
-  EXPECT_GT(oxygen.red, 2 * std::max(oxygen.green, oxygen.blue)) << "oxygen is red";
-  const ElementLook& nitrogen = LookOf(7);
-  EXPECT_GT(nitrogen.blue, 2 * std::max(nitrogen.red, nitrogen.green)) << "nitrogen is blue";
-  const ElementLook& chlorine = LookOf(17);
-  EXPECT_GT(chlorine.green, 2 * std::max(chlorine.red, chlorine.blue)) << "chlorine is green";
-  for (std::int32_t z = 1; z <= kElementCount; ++z) {
-    EXPECT_GT(LookOf(z).radius, 0.2f) << z;
-    EXPECT_LT(LookOf(z).radius, 3.0f) << z;
-  }
-  EXPECT_LT(LookOf(1).radius, LookOf(6).radius) << "hydrogen is the smaller atom";
-  EXPECT_LT(LookOf(6).radius, LookOf(55).radius) << "caesium the larger";
 }
 
 // The coordinates a conversion writes for (x, y, z) in the crystal layout, read back.

@@ -1,8 +1,8 @@
 // torixcraft: the desktop window. Reads no command line and stores no settings.
 #include <QApplication>
 
-#include "ui/aboutunit.h"
-#include "ui/craftunit.h"
+#include "ui/window/aboutunit.h"
+#include "ui/window/craftunit.h"
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);

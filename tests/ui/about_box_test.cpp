@@ -6,9 +6,9 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "ui/URLabel.h"
-#include "ui/aboutunit.h"
-#include "ui/craftunit.h"
+#include "ui/window/URLabel.h"
+#include "ui/window/aboutunit.h"
+#include "ui/window/craftunit.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <QRadioButton>
 #include <QTest>
 
-#include "ui/edit_field.h"
-#include "ui/progress_bar.h"
-#include "ui/radio_group.h"
+#include "ui/window/edit_field.h"
+#include "ui/window/progress_bar.h"
+#include "ui/window/radio_group.h"
 
 namespace {
 

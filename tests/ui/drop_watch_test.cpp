@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "ui/drwatch.h"
-#include "ui/winlayer.h"
+#include "ui/window/drwatch.h"
+#include "ui/window/winlayer.h"
 #include "window_fixture.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <QPushButton>
 
 #include "engine/driver.h"
-#include "ui/radio_group.h"
+#include "ui/window/radio_group.h"
 #include "window_fixture.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/URLabel.h"
+#include "ui/window/URLabel.h"
 
 namespace {
 

@@ -18,10 +18,10 @@
 #include <QUrl>
 
 #include "engine/driver.h"
-#include "ui/drwatch.h"
-#include "ui/progress_bar.h"
-#include "ui/radio_group.h"
-#include "ui/status_bar.h"
+#include "ui/window/drwatch.h"
+#include "ui/window/progress_bar.h"
+#include "ui/window/radio_group.h"
+#include "ui/window/status_bar.h"
 #include "window_fixture.h"
 
 namespace {

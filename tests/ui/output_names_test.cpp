@@ -6,7 +6,7 @@
 #include <QRadioButton>
 
 #include "cli/output_name.h"
-#include "ui/radio_group.h"
+#include "ui/window/radio_group.h"
 #include "window_fixture.h"
 
 namespace {

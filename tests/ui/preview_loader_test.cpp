@@ -1,6 +1,6 @@
 // The preview's background reads: results handed to the GUI thread, a new read
 // cancelling the one before it, progress visible while a read runs, failures as values.
-#include "ui/preview_loader.h"
+#include "ui/preview/preview_loader.h"
 
 #include <gtest/gtest.h>
 

@@ -15,12 +15,12 @@
 #include <deque>
 #include <limits>
 
-#include "engine/element_looks.h"
 #include "engine/structure.h"
-#include "ui/frame_renderer.h"
-#include "ui/preview_camera.h"
-#include "ui/preview_window.h"
-#include "ui/structure_view.h"
+#include "ui/preview/element_looks.h"
+#include "ui/preview/frame_renderer.h"
+#include "ui/preview/preview_camera.h"
+#include "ui/preview/preview_window.h"
+#include "ui/preview/structure_view.h"
 
 namespace {
 
@@ -127,6 +127,30 @@ QImage Rendered(const torix::Structure& s, const preview::Camera& camera) {
   preview::FrameRenderer renderer;
   renderer.Render(s, camera, image);
   return image;
+}
+
+// ---------------------------------------------------------------------------------
+// The elements' colours and radii.
+
+TEST(ElementLooks, FollowTheUsualColoursAndHavePlausibleRadii) {
+  const preview::ElementLook& unknown = preview::LookOf(0);
+  EXPECT_TRUE(unknown.red == unknown.green && unknown.green == unknown.blue) << "grey";
+  EXPECT_EQ(&preview::LookOf(93), &unknown);
+  EXPECT_EQ(&preview::LookOf(-1), &unknown);
+  const preview::ElementLook& hydrogen = preview::LookOf(1);
+  EXPECT_EQ(hydrogen.red + hydrogen.green + hydrogen.blue, 3 * 255) << "hydrogen is white";
+  const preview::ElementLook& oxygen = preview::LookOf(8);
+  EXPECT_GT(oxygen.red, 2 * std::max(oxygen.green, oxygen.blue)) << "oxygen is red";
+  const preview::ElementLook& nitrogen = preview::LookOf(7);
+  EXPECT_GT(nitrogen.blue, 2 * std::max(nitrogen.red, nitrogen.green)) << "nitrogen is blue";
+  const preview::ElementLook& chlorine = preview::LookOf(17);
+  EXPECT_GT(chlorine.green, 2 * std::max(chlorine.red, chlorine.blue)) << "chlorine is green";
+  for (std::int32_t z = 1; z <= torix::kElementCount; ++z) {
+    EXPECT_GT(preview::LookOf(z).radius, 0.2f) << z;
+    EXPECT_LT(preview::LookOf(z).radius, 3.0f) << z;
+  }
+  EXPECT_LT(preview::LookOf(1).radius, preview::LookOf(6).radius) << "hydrogen is the smaller atom";
+  EXPECT_LT(preview::LookOf(6).radius, preview::LookOf(55).radius) << "caesium the larger";
 }
 
 // ---------------------------------------------------------------------------------
@@ -485,7 +509,7 @@ TEST_F(View, CaptionAndLegendNameWhatIsShown) {
   EXPECT_EQ(legend[2].name, "Cl");
   EXPECT_EQ(legend[3].name, "\"Xx\"") << "a text that names no element, as read";
   EXPECT_EQ(legend[4].name, "(blank)");
-  const torix::ElementLook& grey = torix::LookOf(0);
+  const preview::ElementLook& grey = preview::LookOf(0);
   EXPECT_EQ(legend[3].colour, QColor(grey.red, grey.green, grey.blue));
   EXPECT_EQ(legend[4].colour, QColor(grey.red, grey.green, grey.blue));
 

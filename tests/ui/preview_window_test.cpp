@@ -1,24 +1,30 @@
 // The structure preview opened from the main window: the View menu and Ctrl+P, the
 // rock-salt cell dropped, previewed, turned and mirrored, and the preview following
 // the input field and the options, with bad, missing and unrecognised files and a
-// read cancelled by a new input.
-#include "ui/preview_window.h"
+// read cancelled by a new input; the window placed beside the main window and back
+// where it was left, and the file read again when it changes on disk.
+#include "ui/preview/preview_window.h"
 
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QLabel>
+#include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScreen>
 #include <QUrl>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 
 #include "engine/driver.h"
-#include "ui/frame_renderer.h"
-#include "ui/structure_view.h"
+#include "engine/save_types.h"
+#include "ui/preview/file_watch.h"
+#include "ui/preview/frame_renderer.h"
+#include "ui/preview/structure_view.h"
 #include "window_fixture.h"
 
 namespace {
@@ -279,4 +285,176 @@ TEST_F(Preview, TheMainWindowConvertsAsBeforeWhileThePreviewIsOpen) {
   EXPECT_EQ(Shown()->atoms.size(), 6u);
 }
 
+// Every layout, with the window's options, gives the bytes a conversion gives.
+TEST_F(Preview, ExportWritesEachLayoutAsAConversionWould) {
+  TPreviewWindow* preview = OpenPreview();
+  TypeInto(form.edtOpen, kRockSalt);
+  form.mnuMirror->trigger();
+  WaitForRead();
+  ASSERT_NE(Shown(), nullptr);
+  for (const torix::SaveTypeRow& row : torix::SaveTypes()) {
+    const QString exported = MakeFile(
+        QStringLiteral("out/exported") +
+            QString::fromLatin1(row.extension.data(), static_cast<qsizetype>(row.extension.size())),
+        "");
+    QString suggested;
+    preview->AskExportPath = [&](const QString& name) {
+      suggested = name;
+      return TPreviewWindow::ExportChoice{exported, row.type};
+    };
+    preview->btnExport->click();
+    EXPECT_EQ(suggested, "rocksalt");
+
+    const QString expected = MakeFile(QStringLiteral("out/expected"), "");
+    torix::Converter converter;
+    const QString point = QLocale::system().decimalPoint();
+    converter.decimalSeparator = point.size() == 1 ? point.at(0).toLatin1() : '.';
+    torix::SilentProgress progress;
+    converter.ConvertFile(kRockSalt.toStdString(), expected.toStdString(), row.type,
+                          {.MirrorZ = true, .TransposeXY = false}, progress);
+    EXPECT_EQ(ReadAll(exported), ReadAll(expected)) << row.word;
+    EXPECT_TRUE(preview->StatusText().startsWith(QStringLiteral("Converted 8 atoms to ")))
+        << preview->StatusText().toStdString();
+  }
+  // Cancelled, nothing is written.
+  preview->AskExportPath = [](const QString&) { return TPreviewWindow::ExportChoice{}; };
+  preview->btnExport->click();
+}
+
 }  // namespace
+
+// ---------------------------------------------------------------------------------
+// A companion window: beside the main window, back where it was left.
+
+TEST_F(Preview, OpensBesideTheMainWindowNeverOverIt) {
+  const QRect screen = form.screen()->availableGeometry();
+  TPreviewWindow* preview = OpenPreview();
+  ASSERT_NE(preview, nullptr);
+  EXPECT_FALSE(preview->frameGeometry().intersects(form.frameGeometry()))
+      << "preview " << preview->frameGeometry().x() << ',' << preview->frameGeometry().y();
+  EXPECT_TRUE(screen.contains(preview->frameGeometry()));
+}
+
+TEST_F(Preview, OpensBesideTheMainWindowAlsoAtTheScreensRightEdge) {
+  const QRect screen = form.screen()->availableGeometry();
+  form.move(screen.right() + 1 - form.frameGeometry().width(), screen.top());
+  QCoreApplication::processEvents();
+  ASSERT_EQ(form.frameGeometry().right(), screen.right());
+  TPreviewWindow* preview = OpenPreview();
+  ASSERT_NE(preview, nullptr);
+  EXPECT_FALSE(preview->frameGeometry().intersects(form.frameGeometry()));
+  EXPECT_TRUE(screen.contains(preview->frameGeometry()));
+}
+
+TEST_F(Preview, ReopensWhereAndAtTheSizeItWasLeft) {
+  TPreviewWindow* preview = OpenPreview();
+  ASSERT_NE(preview, nullptr);
+  const QPoint place(430, 210);
+  const QSize size(333, 222);
+  preview->move(place);
+  preview->resize(size);
+  QCoreApplication::processEvents();
+  preview->close();
+  form.move(40, 30);  // the main window moved meanwhile: the preview stays where it was left
+  OpenPreview();
+  EXPECT_EQ(preview->pos(), place);
+  EXPECT_EQ(preview->size(), size);
+  form.mnuPreview->trigger();  // closed from the menu, too
+  OpenPreview();
+  EXPECT_EQ(preview->pos(), place);
+  EXPECT_EQ(preview->size(), size);
+}
+
+// ---------------------------------------------------------------------------------
+// Following the file on disk.
+
+class PreviewOnDisk : public Preview {
+ protected:
+  // The rock-salt cell with its second atom's x changed to `x` (8 columns).
+  static QByteArray RockSalt(const char* x) {
+    QByteArray text = ReadAll(kRockSalt);
+    const int second = text.indexOf("    2.820   2.820   0.000");
+    EXPECT_GE(second, 0);
+    text.replace(second, 9, QByteArray(" ") + x);
+    return text;
+  }
+  // Waits up to a second, the most a change may take to show.
+  static bool WithinASecond(const std::function<bool()>& shown) {
+    return QTest::qWaitFor(shown, 1000);
+  }
+  bool ShowsSecondAtomAt(float x) const {
+    return !form.Preview->Loader().Busy() && Shown() != nullptr && Shown()->atoms.size() == 8 &&
+           Shown()->atoms.at(1).x == x;
+  }
+  void Write(const QString& path, const QByteArray& content) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(file.write(content), content.size());
+  }
+};
+
+TEST_F(PreviewOnDisk, AFileRewrittenOnDiskIsReadAgainWithinASecondKeepingTheView) {
+  const QString path = MakeFile("cell/rocksalt.crs", RockSalt("  2.820"));
+  TypeInto(form.edtOpen, path);
+  TPreviewWindow* preview = OpenPreview();
+  WaitForRead();
+  ASSERT_TRUE(ShowsSecondAtomAt(2.82f)) << Status().toStdString();
+  preview->View->setFocus();
+  QTest::keyClick(preview->View, Qt::Key_Left);
+  QTest::keyClick(preview->View, Qt::Key_Up);
+  preview->View->Camera().Zoom(2, 10, 10);
+  const preview::Camera before = preview->View->Camera();
+
+  Write(path, RockSalt("  2.500"));
+  EXPECT_TRUE(WithinASecond([&] { return ShowsSecondAtomAt(2.5f); })) << Status().toStdString();
+  EXPECT_EQ(preview->View->Camera().Rotation(), before.Rotation()) << "the turn stays";
+  EXPECT_EQ(preview->View->Camera().Scale(), before.Scale()) << "the zoom stays";
+  EXPECT_EQ(preview->View->Camera().Centre(), before.Centre());
+  EXPECT_EQ(Status(), "8 atoms.");
+}
+
+TEST_F(PreviewOnDisk, AFileReplacedByARenameIsReadAgainAndStillWatchedAfter) {
+  const QString path = MakeFile("cell/rocksalt.crs", RockSalt("  2.820"));
+  TypeInto(form.edtOpen, path);
+  OpenPreview();
+  WaitForRead();
+  ASSERT_TRUE(ShowsSecondAtomAt(2.82f));
+
+  // As editors save and TORIX writes its listing: another file renamed over it.
+  const QString written = MakeFile("cell/rocksalt.crs.new", RockSalt("  2.600"));
+  ASSERT_EQ(
+      std::rename(QFile::encodeName(written).constData(), QFile::encodeName(path).constData()), 0);
+  EXPECT_TRUE(WithinASecond([&] { return ShowsSecondAtomAt(2.6f); })) << Status().toStdString();
+
+  Write(path, RockSalt("  2.700"));  // the new file is watched in its turn
+  EXPECT_TRUE(WithinASecond([&] { return ShowsSecondAtomAt(2.7f); })) << Status().toStdString();
+}
+
+TEST_F(PreviewOnDisk, AFileDeletedOnDiskSaysSoAsAMissingFileDoes) {
+  const QString path = MakeFile("cell/rocksalt.crs", RockSalt("  2.820"));
+  TypeInto(form.edtOpen, path);
+  OpenPreview();
+  WaitForRead();
+  ASSERT_TRUE(ShowsSecondAtomAt(2.82f));
+
+  ASSERT_TRUE(QFile::remove(path));
+  const QString missing =
+      QStringLiteral("Nothing to show: '%1' is not an existing file.").arg(path);
+  EXPECT_TRUE(WithinASecond([&] { return Status() == missing; })) << Status().toStdString();
+  EXPECT_EQ(Shown(), nullptr);
+
+  MakeFile("cell/rocksalt.crs", RockSalt("  2.400"));  // and back again
+  EXPECT_TRUE(WithinASecond([&] { return ShowsSecondAtomAt(2.4f); })) << Status().toStdString();
+}
+
+TEST_F(PreviewOnDisk, AnotherFileWrittenInTheFolderReadsNothingAgain) {
+  const QString path = MakeFile("cell/rocksalt.crs", RockSalt("  2.820"));
+  TypeInto(form.edtOpen, path);
+  OpenPreview();
+  WaitForRead();
+  const torix::Structure* first = Shown();
+  ASSERT_NE(first, nullptr);
+  MakeFile("cell/other.pdb", "x");
+  QTest::qWait(3 * FileWatch::kSettleMilliseconds);
+  EXPECT_EQ(Shown(), first) << "the same structure, not read again";
+}

@@ -15,11 +15,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "ui/aboutunit.h"
-#include "ui/craftunit.h"
-#include "ui/edit_field.h"
-#include "ui/preview_window.h"
-#include "ui/structure_view.h"
+#include "ui/preview/preview_window.h"
+#include "ui/preview/structure_view.h"
+#include "ui/window/aboutunit.h"
+#include "ui/window/craftunit.h"
+#include "ui/window/edit_field.h"
 
 namespace {
 

@@ -17,8 +17,8 @@
 #include <QTest>
 #include <vector>
 
-#include "ui/craftunit.h"
-#include "ui/edit_field.h"
+#include "ui/window/craftunit.h"
+#include "ui/window/edit_field.h"
 
 struct ShownBox {
   QString text;

@@ -1,0 +1,75 @@
+// POSCAR, VASP 5 with the species line, Cartesian coordinates (lines end in LF):
+//
+//   line 1   the title
+//   line 2   1.0                        (the scale)
+//   3-5      the cell's vectors a, b, c
+//   6        the species, in the order of their first atom
+//   7        how many atoms of each
+//   8        Cartesian
+//   then     x y z                      (the atoms of each species together)
+//
+// VASP needs the atoms of one species together, so they are written species by
+// species, each time reading the kept atoms again: memory stays constant.
+#include <memory>
+
+#include "engine/layout_writer.h"
+
+namespace torix {
+namespace {
+
+// A word of the species line: no blanks inside it.
+std::string SpeciesWord(std::string name) {
+  for (char& c : name) {
+    if (static_cast<unsigned char>(c) <= ' ') c = '_';
+  }
+  return name.empty() ? "X" : name;
+}
+
+class PoscarWriter final : public LayoutWriter {
+ public:
+  using LayoutWriter::LayoutWriter;
+
+ private:
+  bool NeedsCell() const override { return true; }
+
+  void Write(const WholeStructure& s) override {
+    std::string text;
+    for (const char c : s.title) text += c == '\n' || c == '\r' ? ' ' : c;
+    text += "\n1.0\n";
+    for (const Vector3& vector : s.cell->vectors) {
+      for (const double value : vector) {
+        text += ' ';
+        AppendShortest(text, value);
+      }
+      text += '\n';
+    }
+    for (const std::string& name : s.names) text += ' ' + SpeciesWord(name);
+    text += '\n';
+    for (const std::int64_t count : s.counts) text += ' ' + std::to_string(count);
+    text += "\nCartesian\n";
+    output_.Write(text);
+
+    for (std::uint32_t species = 0; species < s.names.size(); ++species) {
+      s.atoms.ForEach([&](const SpooledAtom& atom) {
+        if (s.speciesOf[atom.symbol] != species) return;
+        output_.WriteWith(3 * (kMaxShortest + 1) + 1, [&](char* at) {
+          for (const double value : {atom.x, atom.y, atom.z}) {
+            *at++ = ' ';
+            at = PutShortest(at, value);
+          }
+          *at++ = '\n';
+          return at;
+        });
+      });
+    }
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<LayoutWriter> MakePoscarWriter(TextOutput& output, const FormatSettings& settings,
+                                               const SaveTypeRow& row) {
+  return std::make_unique<PoscarWriter>(output, settings, row);
+}
+
+}  // namespace torix

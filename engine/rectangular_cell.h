@@ -1,0 +1,36 @@
+// TORIX crystal files hold a rectangular cell: a along x, b along y. A cell of any
+// other shape is either refused with the way out, or replaced by its smallest
+// rectangular supercell in the ab plane.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+
+#include "engine/cell.h"
+
+namespace torix {
+
+// True when a lies along x and b along y (within rounding).
+bool IsRectangularAlongXY(const Cell& cell);
+
+// Why the cell cannot be written as a TORIX crystal's a and b ("the cell's gamma of
+// 120 degrees cannot be written: ..."), naming --rectangular as the way out; empty
+// when it can.
+std::string RectangularCellProblem(const Cell& cell);
+
+// Integer combinations of a and b: A = m[0][0] a + m[0][1] b, B = m[1][0] a + m[1][1] b.
+struct Supercell {
+  std::array<std::array<int, 2>, 2> multiples{};
+  int copies = 1;  // |det m|: how many cells the supercell holds
+};
+
+// The smallest supercell of integer combinations of a and b (each multiple from -6 to
+// 6) whose A and B stand at right angles; none when no combination in that range is
+// rectangular.
+std::optional<Supercell> SmallestRectangularSupercell(const Cell& cell);
+
+// "a x a+2b" for the message that says which combination was used.
+std::string SupercellText(const Supercell& supercell);
+
+}  // namespace torix

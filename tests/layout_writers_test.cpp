@@ -1,0 +1,352 @@
+// The layouts written from the whole structure (extended XYZ, POSCAR, CIF, and the
+// TORIX crystal's rectangular supercell), driven through the same seam the readers use.
+#include <gtest/gtest.h>
+
+#include <charconv>
+#include <cmath>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/conversion.h"
+#include "engine/driver.h"
+#include "engine/errors.h"
+#include "engine/rectangular_cell.h"
+#include "tests/reader_test_support.h"
+#include "tests/test_support.h"
+
+namespace torix {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+Lines SplitLf(const std::string& text) {
+  Lines lines;
+  std::size_t start = 0;
+  for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', start)) {
+    lines.push_back(text.substr(start, at - start));
+    start = at + 1;
+  }
+  if (start < text.size()) lines.push_back(text.substr(start));
+  return lines;
+}
+
+Lines Words(const std::string& line) {
+  Lines words;
+  std::size_t at = 0;
+  while ((at = line.find_first_not_of(' ', at)) != std::string::npos) {
+    const std::size_t end = line.find(' ', at);
+    words.push_back(line.substr(at, end - at));
+    at = end;
+  }
+  return words;
+}
+
+double Number(const std::string& text) {
+  double value = 0;
+  const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+  EXPECT_EQ(result.ptr, text.data() + text.size()) << text;
+  return value;
+}
+
+Cell Hexagonal(double a, double c) { return CellFromParameters({a, a, c, 90, 90, 120}); }
+
+// A conversion into a file, fed by hand as a reader would feed it.
+class LayoutWriters : public ::testing::Test {
+ protected:
+  test::ScratchDir dir;
+  TextInput input{dir.Write("input", "")};
+  SilentProgress progress;
+  TypeElementTable types;
+  std::vector<std::string> warnings;
+
+  std::string Write(SaveType type, const std::function<void(Conversion&)>& feed,
+                    FormatSettings settings = {}) {
+    TextOutput output(dir.File("output"));
+    output.Create();
+    Conversion conversion(input, output, type, settings, progress, types);
+    feed(conversion);
+    conversion.Finish();
+    output.Close();
+    warnings = conversion.Warnings();
+    return test::ReadFile(dir.File("output"));
+  }
+};
+
+// What the README shows: the count, the comment line with the cell, shortest numbers.
+TEST_F(LayoutWriters, ExtendedXyzOfATorixCrystal) {
+  const std::string text = Write(SaveType::Xyz, [](Conversion& c) {
+    c.WriteHeader(2, 0, 5.64, 5.64, "NaCl \"rock\" salt");
+    c.WriteAtom("NA", 0, 0, 0, 1, 0);
+    c.WriteAtom("Cl", 2.82, 0.1, -1.25, 2, 0);
+    c.WriteTrailer(2, 5.64, 5.64);
+  });
+  EXPECT_EQ(text,
+            "2\n"
+            "Lattice=\"5.64 0 0 0 5.64 0 0 0 11.25\" Properties=species:S:1:pos:R:3 "
+            "pbc=\"T T F\" title=\"NaCl \\\"rock\\\" salt\"\n"
+            "Na 0 0 0\n"
+            "Cl 2.82 0.1 -1.25\n");
+  EXPECT_TRUE(warnings.empty());
+}
+
+TEST_F(LayoutWriters, ExtendedXyzKeepsEveryDigitAndHasNoLatticeWithoutACell) {
+  const double x = 0.1 + 0.2;  // 0.30000000000000004: clipped, it would read back otherwise
+  const std::string text = Write(SaveType::Xyz, [&](Conversion& c) {
+    c.WriteHeader(1, 0, 0, 0, "");
+    c.WriteAtom("C", x, -1e-300, 12345678.125, 1, 0);
+    c.WriteTrailer(1, 0, 0);
+  });
+  const Lines lines = SplitLf(text);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[1], "Properties=species:S:1:pos:R:3 pbc=\"F F F\" title=\"\"");
+  const Lines words = Words(lines[2]);
+  ASSERT_EQ(words.size(), 4u);
+  EXPECT_EQ(Number(words[1]), x);
+  EXPECT_EQ(Number(words[2]), -1e-300);
+  EXPECT_EQ(Number(words[3]), 12345678.125);
+}
+
+TEST_F(LayoutWriters, OptionsApplyToTheAtomsAndNotToTheCell) {
+  FormatSettings settings;
+  settings.options = {.MirrorZ = true, .TransposeXY = true};
+  const std::string text = Write(
+      SaveType::Xyz,
+      [](Conversion& c) {
+        c.WriteHeader(1, 0, 4, 6, "t");
+        c.WriteAtom("O", 1, 2, 3, 1, 0);
+        c.WriteTrailer(1, 4, 6);
+      },
+      settings);
+  const Lines lines = SplitLf(text);
+  EXPECT_EQ(lines[1].substr(0, 32), "Lattice=\"4 0 0 0 6 0 0 0 10\" Pro");
+  EXPECT_EQ(lines[2], "O 2 1 -3");
+}
+
+TEST_F(LayoutWriters, PoscarGroupsTheSpeciesInTheOrderTheyFirstCome) {
+  const std::string text = Write(SaveType::Poscar, [](Conversion& c) {
+    c.WriteCell(Hexagonal(3, 5));
+    c.WriteHeader(4, 0, 3, 3, "hex");
+    c.WriteAtom("O", 0, 0, 1, 1, 0);
+    c.WriteAtom("SI", 1, 0, 0, 2, 0);
+    c.WriteAtom(" O", 0, 1, 2, 3, 0);
+    c.WriteAtom("Si", 1, 1, 0.5, 4, 0);
+    c.WriteTrailer(4, 3, 3);
+  });
+  const Lines lines = SplitLf(text);
+  ASSERT_EQ(lines.size(), 12u);
+  EXPECT_EQ(lines[0], "hex");
+  EXPECT_EQ(lines[1], "1.0");
+  EXPECT_EQ(Words(lines[2]), (Lines{"3", "0", "0"}));
+  const Lines b = Words(lines[3]);
+  EXPECT_NEAR(Number(b[0]), -1.5, 1e-12);
+  EXPECT_NEAR(Number(b[1]), 1.5 * std::sqrt(3.0), 1e-12);
+  EXPECT_EQ(lines[5], " O Si");
+  EXPECT_EQ(lines[6], " 2 2");
+  EXPECT_EQ(lines[7], "Cartesian");
+  EXPECT_EQ(lines[8], " 0 0 1");
+  EXPECT_EQ(lines[9], " 0 1 2");
+  EXPECT_EQ(lines[10], " 1 0 0");
+  EXPECT_EQ(lines[11], " 1 1 0.5");
+}
+
+TEST_F(LayoutWriters, CifWritesFractionalCoordinatesAndUniqueLabels) {
+  const Cell cell = Hexagonal(3, 5);
+  const Vector3 si = Cartesian(cell, {1.0 / 3, 2.0 / 3, 0.25});
+  const std::string text = Write(SaveType::Cif, [&](Conversion& c) {
+    c.WriteCell(cell);
+    c.WriteHeader(3, 0, 3, 3, "my crystal #1");
+    c.WriteAtom("Si", si[0], si[1], si[2], 1, 0);
+    c.WriteAtom("O", 0, 0, 0, 2, 0);
+    c.WriteAtom("si", 0, 0, 2.5, 3, 0);
+    c.WriteTrailer(3, 3, 3);
+  });
+  const Lines lines = SplitLf(text);
+  EXPECT_EQ(lines[0], "data_my_crystal_#1");
+  std::map<std::string, std::string> items;
+  for (const std::string& line : lines) {
+    const Lines words = Words(line);
+    if (words.size() == 2 && words[0][0] == '_') items[words[0]] = words[1];
+  }
+  EXPECT_EQ(items["_cell_length_a"], "3");
+  EXPECT_NEAR(Number(items["_cell_length_b"]), 3, 1e-12);
+  EXPECT_NEAR(Number(items["_cell_length_c"]), 5, 1e-12);
+  EXPECT_NEAR(Number(items["_cell_angle_gamma"]), 120, 1e-9);
+  ASSERT_GE(lines.size(), 3u);
+  const Lines first = Words(lines[lines.size() - 3]);
+  ASSERT_EQ(first.size(), 5u);
+  EXPECT_EQ(first[0], "Si1");
+  EXPECT_EQ(first[1], "Si");
+  EXPECT_NEAR(Number(first[2]), 1.0 / 3, 1e-12);
+  EXPECT_NEAR(Number(first[3]), 2.0 / 3, 1e-12);
+  EXPECT_NEAR(Number(first[4]), 0.25, 1e-12);
+  EXPECT_EQ(Words(lines[lines.size() - 2]), (Lines{"O1", "O", "0", "0", "0"}));
+  const Lines third = Words(lines.back());
+  EXPECT_EQ(third[0], "Si2");
+  EXPECT_NEAR(Number(third[4]), 0.5, 1e-12);
+}
+
+TEST_F(LayoutWriters, LayoutsThatNeedACellGetABoxAndSaySo) {
+  const std::string text = Write(SaveType::Cif, [](Conversion& c) {
+    c.WriteHeader(2, 0, 0, 0, "molecule");
+    c.WriteAtom("C", -1, 0, 0, 1, 0);
+    c.WriteAtom("C", 1.5, 2, 0, 2, 0);
+    c.WriteTrailer(2, 0, 0);
+  });
+  EXPECT_NE(text.find("_cell_length_a 12.5\n_cell_length_b 12\n_cell_length_c 10\n"),
+            std::string::npos);
+  EXPECT_EQ(warnings, (std::vector<std::string>{
+                          "the input gives no cell, and the CIF layout needs one: it holds a box "
+                          "of the atoms' extent plus 10 Å on each axis (12.5 x 12 x 10 Å)"}));
+}
+
+TEST_F(LayoutWriters, SymbolsThatNameNoElementAreWrittenAsTheyAreWithOneWarning) {
+  const std::string text = Write(SaveType::Xyz, [](Conversion& c) {
+    c.WriteHeader(3, 0, 0, 0, "water");
+    c.WriteAtom("OW", 0, 0, 0, 1, 0);
+    c.WriteAtom("HW", 1, 0, 0, 2, 0);
+    c.WriteAtom("CL", 2, 0, 0, 3, 0);
+    c.WriteTrailer(3, 0, 0);
+  });
+  const Lines lines = SplitLf(text);
+  EXPECT_EQ(Words(lines[2])[0], "OW");
+  EXPECT_EQ(Words(lines[4])[0], "Cl");
+  EXPECT_EQ(warnings,
+            (std::vector<std::string>{"2 atoms have a symbol that names no element, written as it "
+                                      "is (first: 'OW'); XYZ readers will not know its element"}));
+}
+
+// Past the first block of kept atoms, the atoms come back from the temporary file in
+// their order.
+TEST_F(LayoutWriters, ManyAtomsComeBackInTheirOrder) {
+  constexpr int kAtoms = 100000;
+  const std::string text = Write(SaveType::Xyz, [](Conversion& c) {
+    c.WriteHeader(kAtoms, 0, 0, 0, "");
+    for (int i = 0; i < kAtoms; ++i) c.WriteAtom(i % 3 == 0 ? "O" : "H", i, 0, 0, i + 1, 0);
+    c.WriteTrailer(kAtoms, 0, 0);
+  });
+  const Lines lines = SplitLf(text);
+  ASSERT_EQ(lines.size(), kAtoms + 2u);
+  for (const int i : {0, 1, 32767, 32768, 65536, kAtoms - 1}) {
+    EXPECT_EQ(lines[i + 2], std::string(i % 3 == 0 ? "O " : "H ") + std::to_string(i) + " 0 0");
+  }
+}
+
+TEST_F(LayoutWriters, AReaderThatStopsLeavesWhatItRead) {
+  const std::string text = Write(SaveType::Xyz, [](Conversion& c) {
+    c.WriteHeader(5, 0, 0, 0, "cut");
+    c.WriteAtom("C", 1, 2, 3, 1, 0);
+  });
+  EXPECT_EQ(text, "1\nProperties=species:S:1:pos:R:3 pbc=\"F F F\" title=\"cut\"\nC 1 2 3\n");
+}
+
+TEST_F(LayoutWriters, TheTorixLayoutsSayWhatTheyLoseOfAWholeCell) {
+  Write(SaveType::Pdb, [](Conversion& c) {
+    c.WriteCell(Hexagonal(3, 5));
+    c.WriteHeader(0, 0, 3, 3, "");
+    c.WriteTrailer(0, 3, 3);
+  });
+  EXPECT_EQ(warnings, (std::vector<std::string>{
+                          "the cell's gamma of 120 degrees is lost: the PDB layout written here "
+                          "holds a and b at right angles",
+                          "the cell's c of 5 Å is lost: the PDB layout written here holds a and "
+                          "b only"}));
+  Write(SaveType::Alchemy, [](Conversion& c) {
+    c.WriteCell(CellFromParameters({3, 4, 5, 90, 90, 90}));
+    c.WriteHeader(0, 0, 3, 4, "");
+    c.WriteTrailer(0, 3, 4);
+  });
+  EXPECT_EQ(warnings, (std::vector<std::string>{
+                          "the cell is lost: the Alchemy layout written here holds no cell"}));
+  // A cell given whole but held as it always was says nothing.
+  Write(SaveType::Pdb, [](Conversion& c) {
+    c.WriteCell(Hexagonal(3, 5), false);
+    c.WriteHeader(0, 0, 3, 3, "");
+    c.WriteTrailer(0, 3, 3);
+  });
+  EXPECT_TRUE(warnings.empty());
+}
+
+TEST_F(LayoutWriters, ACrystalOfAHexagonalCellStopsWithTheWayOut) {
+  try {
+    Write(SaveType::Crystal, [](Conversion& c) { c.WriteCell(Hexagonal(3, 5)); });
+    FAIL() << "a hexagonal cell was written as a TORIX crystal";
+  } catch (const ConversionError& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "the cell's gamma of 120 degrees cannot be written: a TORIX crystal holds a "
+              "rectangular a x b cell with a along x and b along y; --rectangular converts "
+              "its smallest rectangular supercell instead");
+  }
+}
+
+TEST_F(LayoutWriters, RectangularWritesTheSupercellOfAHexagonalCell) {
+  FormatSettings settings;
+  settings.rectangular = true;
+  const Cell cell = Hexagonal(3, 5);
+  const Vector3 atom = Cartesian(cell, {1.0 / 3, 2.0 / 3, 0.5});
+  const std::string text = Write(
+      SaveType::Crystal,
+      [&](Conversion& c) {
+        c.WriteCell(cell);
+        c.WriteHeader(2, 0, 3, 3, "graphene-like");
+        c.WriteAtom("C", 0, 0, 0, 1, 0);
+        c.WriteAtom("C", atom[0], atom[1], atom[2], 2, 0);
+        c.WriteTrailer(2, 3, 3);
+      },
+      settings);
+  const Lines lines = test::SplitCrLf(text);
+  ASSERT_EQ(lines.size(), 6u);
+  EXPECT_EQ(lines[0], "    4");
+  EXPECT_EQ(lines[5], "    3.000   5.196");  // a x a√3
+  for (int i = 1; i <= 4; ++i) {
+    const double x = Number(Words(lines[i])[0]), y = Number(Words(lines[i])[1]);
+    EXPECT_GE(x, 0);
+    EXPECT_LT(x, 3);
+    EXPECT_GE(y, 0);
+    EXPECT_LT(y, 5.197);
+  }
+  EXPECT_EQ(warnings,
+            (std::vector<std::string>{
+                "the cell is not rectangular: the crystal file holds its rectangular "
+                "supercell a x a+2b (2 cells, 4 atoms), with the atoms wrapped into it"}));
+}
+
+TEST_F(LayoutWriters, RectangularLeavesARectangularCellAsItWas) {
+  auto feed = [](Conversion& c) {
+    c.WriteHeader(1, 0, 4, 5, "box");
+    c.WriteAtom("Si", -1, 7, 2, 1, 0);
+    c.WriteTrailer(1, 4, 5);
+  };
+  const std::string plain = Write(SaveType::Crystal, feed);
+  FormatSettings settings;
+  settings.rectangular = true;
+  EXPECT_EQ(Write(SaveType::Crystal, feed, settings), plain);
+  EXPECT_TRUE(warnings.empty());
+}
+
+TEST(RectangularSupercell, SmallestCombinationsForCommonCells) {
+  struct Case {
+    CellParameters parameters;
+    std::string supercell;
+    int copies;
+  };
+  const Case cases[] = {
+      {{3, 3, 5, 90, 90, 120}, "a x a+2b", 2},
+      {{3, 3, 5, 90, 90, 60}, "a x -a+2b", 2},
+      {{4, 5, 6, 90, 90, 90}, "a x b", 1},
+      {{4, 4, 6, 90, 90, 2 * std::atan(0.75) * 180 / 3.14159265358979323846}, "a+b x -a+b", 2},
+  };
+  for (const Case& c : cases) {
+    const auto supercell = SmallestRectangularSupercell(CellFromParameters(c.parameters));
+    ASSERT_TRUE(supercell) << c.supercell;
+    EXPECT_EQ(SupercellText(*supercell), c.supercell);
+    EXPECT_EQ(supercell->copies, c.copies) << c.supercell;
+  }
+  // An oblique cell with no right angle among small combinations has none.
+  EXPECT_FALSE(
+      SmallestRectangularSupercell(CellFromParameters({1, std::sqrt(2.0), 5, 90, 90, 71.3})));
+}
+
+}  // namespace
+}  // namespace torix

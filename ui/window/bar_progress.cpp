@@ -1,0 +1,17 @@
+#include "ui/window/bar_progress.h"
+
+#include <QString>
+
+#include "ui/window/progress_bar.h"
+#include "ui/window/status_bar.h"
+
+void BarProgress::OnSetMaximum(std::int32_t count) { bar_.SetMax(count); }
+
+void BarProgress::Reset() { bar_.SetPosition(0); }
+
+void BarProgress::Step() { bar_.StepIt(); }
+
+void BarProgress::Finished(std::int32_t, std::string_view statusText) {
+  if (beep_) beep_();
+  info_.setText(QString::fromUtf8(statusText.data(), static_cast<qsizetype>(statusText.size())));
+}
