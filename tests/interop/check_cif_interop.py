@@ -11,11 +11,11 @@ Two directions, each compared atom by atom with what ASE itself holds:
             torixcraft-convert both expand them to every atom of the cell (ASE reads
             no Hall symbol, so it expands the same structure named by its symbol).
 
-torixcraft-convert writes the PDB layout: the count, the symbols and the Cartesian
-coordinates (3 decimals) of every atom, and the cell lengths a and b on CRYST1. The
-atoms must match ASE's one to one, element by element, at the same place within
-TOLERANCE (through the periodic images, with ASE's cell, for the copies that either
-side moved into the cell); a and b within TOLERANCE.
+torixcraft-convert writes the extended XYZ layout (every number at full precision,
+the whole cell on its Lattice line), which ASE reads back. The cell must be ASE's
+within TOLERANCE in every component, the atoms ASE's one to one, element by element,
+at the same place within TOLERANCE (through the periodic images, for the copies that
+either side moved into the cell).
 
 Exits 77 when ASE is not installed, so that ctest reports the test as skipped.
 """
@@ -26,7 +26,7 @@ import sys
 import tempfile
 
 SKIPPED = 77
-TOLERANCE = 1.5e-3  # the PDB layout prints 3 decimals
+TOLERANCE = 1e-5  # Å; both sides compute in double precision
 
 RUTILE_BY = {
     "hm": "_symmetry_space_group_name_H-M 'P 42/m n m'",
@@ -99,43 +99,35 @@ class Mismatch(Exception):
     pass
 
 
-def read_pdb(text):
-    """(a, b, [(element, x, y, z)]) of our PDB layout."""
-    a = b = None
-    atoms = []
-    for line in text.replace("\r\n", "\n").split("\n"):
-        if line.startswith("CRYST1"):
-            a, b = float(line[6:15]), float(line[15:24])
-        elif line.startswith(("ATOM", "HETATM")):
-            symbol = line[12:14].strip().capitalize()
-            atoms.append((symbol, float(line[30:38]), float(line[38:46]), float(line[46:54])))
-    return a, b, atoms
-
-
 def convert(convert_path, cif_path):
-    result = subprocess.run([convert_path, "-t", "pdb", cif_path, "-"], capture_output=True,
+    """ASE's reading of our extended XYZ output of the CIF."""
+    import ase.io
+
+    xyz_path = cif_path + ".xyz"
+    result = subprocess.run([convert_path, "-t", "xyz", cif_path, xyz_path], capture_output=True,
                             timeout=120)
     if result.returncode != 0:
         raise Mismatch(f"torixcraft-convert exited {result.returncode}: "
                        f"{result.stderr.decode(errors='replace').strip()}")
-    return read_pdb(result.stdout.decode("ascii"))
+    return ase.io.read(xyz_path, format="extxyz")
 
 
 def compare(ase_atoms, ours, what):
     import numpy as np
 
-    a, b, atoms = ours
-    lengths = ase_atoms.cell.lengths()
-    if a is None or abs(a - lengths[0]) > TOLERANCE or abs(b - lengths[1]) > TOLERANCE:
-        raise Mismatch(f"{what}: cell a, b {a}, {b}; ASE has {lengths[0]:.4f}, {lengths[1]:.4f}")
-    if len(atoms) != len(ase_atoms):
-        raise Mismatch(f"{what}: {len(atoms)} atoms; ASE has {len(ase_atoms)}")
     cell = np.array(ase_atoms.cell)
+    our_cell = np.array(ours.cell)
+    if np.abs(cell - our_cell).max() > TOLERANCE:
+        raise Mismatch(f"{what}: cell {our_cell.round(6).tolist()}; ASE has "
+                       f"{cell.round(6).tolist()}")
+    if len(ours) != len(ase_atoms):
+        raise Mismatch(f"{what}: {len(ours)} atoms; ASE has {len(ase_atoms)}")
     inverse = np.linalg.inv(cell)
     theirs = list(zip(ase_atoms.get_chemical_symbols(), ase_atoms.get_scaled_positions(wrap=False)))
     taken = [False] * len(theirs)
-    for number, (symbol, x, y, z) in enumerate(atoms, 1):
-        fractional = np.array([x, y, z]) @ inverse
+    for number, (symbol, position) in enumerate(zip(ours.get_chemical_symbols(), ours.positions),
+                                                1):
+        fractional = position @ inverse
         best = None
         for k, (their_symbol, their_fractional) in enumerate(theirs):
             if taken[k] or their_symbol != symbol:
@@ -146,8 +138,8 @@ def compare(ase_atoms, ours, what):
             if best is None or distance < best[0]:
                 best = (distance, k)
         if best is None or best[0] > TOLERANCE:
-            raise Mismatch(f"{what}: atom {number} ({symbol} at {x} {y} {z}) is not one of ASE's"
-                           + ("" if best is None else f" (nearest {best[0]:.4f} Å away)"))
+            raise Mismatch(f"{what}: atom {number} ({symbol} at {position.tolist()}) is not one "
+                           "of ASE's" + ("" if best is None else f" (nearest {best[0]:.2e} Å away)"))
         taken[best[1]] = True
 
 
@@ -188,7 +180,8 @@ def main():
             path = os.path.join(scratch, f"ase-{name}.cif")
             ase.io.write(path, atoms, format="cif")
             try:
-                compare(ase.io.read(path), convert(args.convert, path), f"written by ASE: {name}")
+                compare(ase.io.read(path), convert(args.convert, path),
+                        f"written by ASE: {name}")
                 checked += 1
             except Mismatch as e:
                 failures.append(str(e))
@@ -207,7 +200,8 @@ def main():
                 with open(file_path, "w") as f:
                     f.write(text)
             try:
-                compare(ase.io.read(ase_path), convert(args.convert, path), f"expanded: {name}")
+                compare(ase.io.read(ase_path), convert(args.convert, path),
+                        f"expanded: {name}")
                 checked += 1
             except Mismatch as e:
                 failures.append(str(e))
