@@ -45,12 +45,14 @@ class CifReaderTest : public test::ReaderTest {
     return read;
   }
 
-  // The conversion to PDB, with its notes and stop reason.
-  ConvertOutcome ConvertCif(const std::string& text, std::string* output = nullptr) {
+  // The conversion, with its notes and stop reason. The PDB layout by default; the
+  // extended XYZ layout holds the whole cell, so that only the reader's notes are told.
+  ConvertOutcome ConvertCif(const std::string& text, std::string* output = nullptr,
+                            SaveType layout = SaveType::Pdb) {
     test::RecordingProgress progress;
-    const std::string out = dir.File("output.pdb");
+    const std::string out = dir.File("output");
     ConvertOutcome outcome =
-        converter.ConvertFile(dir.Write("input.cif", text), out, SaveType::Pdb, {}, progress);
+        converter.ConvertFile(dir.Write("input.cif", text), out, layout, {}, progress);
     if (output) *output = test::ReadFile(out);
     return outcome;
   }
@@ -436,7 +438,8 @@ Fe1 0.5 0 0 0.5
 Fe2 0 0.5 0 0.25(2)
 O1 0 0 0.5 1.000
 Fe3 0.5 0.5 0 0.5
-)");
+)",
+                                            nullptr, SaveType::Xyz);
   EXPECT_EQ(outcome.stopReason, "");
   EXPECT_EQ(outcome.atomCount, 5);
   EXPECT_EQ(outcome.warnings,
@@ -448,7 +451,8 @@ TEST_F(CifReaderTest, CharactersThatDoNotDecodeAreReadPastWithANote) {
   const ConvertOutcome outcome = ConvertCif(
       "data_latin\n# M\xFCller, 1999\n_cell_length_a 4\n_cell_length_b 4\n_cell_length_c 4\n"
       "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
-      "Cu1 0 0 0\n");
+      "Cu1 0 0 0\n",
+      nullptr, SaveType::Xyz);
   EXPECT_EQ(outcome.stopReason, "");
   EXPECT_EQ(outcome.atomCount, 1);
   ASSERT_EQ(outcome.warnings.size(), 1u);
