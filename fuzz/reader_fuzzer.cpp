@@ -142,6 +142,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           ConvertOnce(*reader, inputPath, layout, options, separator, LineEnds::Auto, elements);
       const std::string where = Describe(layout, options, separator, LineEnds::Auto, elements);
       FUZZ_CHECK(run.accepted, "the probe changed its answer: " + where);
+      // A TORIX crystal refuses a cell that is not rectangular before its first atom,
+      // which the other layouts and a structure in memory hold as it is; such a
+      // conversion is compared with nothing.
+      const bool cellRefused = run.stopReason.starts_with("the cell's") &&
+                               run.stopReason.find("cannot be written") != std::string::npos;
+      if (layout == SaveType::Crystal && cellRefused) continue;
       if (layout == SaveType::Crystal) ReadOnce(*reader, inputPath, run, options, separator);
       if (layout == SaveType::Alchemy) {
         reference = run;

@@ -3,13 +3,14 @@
 // it says no. The standard PDB probe comes after it, so that no file an earlier probe
 // takes changes kind. The XYZ probe stands before the TORIX input-file probe, whose
 // line 1 (an integer alone) XYZ files share, but takes only files whose line 2 the
-// input-file reader could not read. POSCAR comes last, and once more before the
+// input-file reader could not read. POSCAR and then CIF come last; POSCAR once more before the
 // crystal probe for the POSCAR files that it would take and its reader then refuse
 // (a vector a such as "0.0000000000000000 2.82 2.82" reads as crystal digits).
 #include <array>
 
 #include "engine/reader_contract.h"
 #include "readers/alchemy_reader.h"
+#include "readers/cif_reader.h"
 #include "readers/crystal_reader.h"
 #include "readers/input_reader.h"
 #include "readers/output_reader.h"
@@ -21,7 +22,7 @@
 namespace torix {
 
 std::span<const ReaderEntry> ReaderTable() {
-  static constexpr std::array<ReaderEntry, 9> kTable = {{
+  static constexpr std::array<ReaderEntry, 10> kTable = {{
       {InputKind::Pdb, IsPdbFile, ConvertPdb},
       {InputKind::Alchemy, IsAlchemyFile, ConvertAlchemy},
       {InputKind::Poscar, IsPoscarFileTakenForCrystal, ConvertPoscar},
@@ -31,6 +32,7 @@ std::span<const ReaderEntry> ReaderTable() {
       {InputKind::Output, IsOutputFile, ConvertOutput},
       {InputKind::StandardPdb, IsStandardPdbFile, ConvertStandardPdb},
       {InputKind::Poscar, IsPoscarFile, ConvertPoscar},
+      {InputKind::Cif, IsCifFile, ConvertCif},
   }};
   return kTable;
 }

@@ -1,7 +1,7 @@
 // A file that two probes would accept goes to the one the driver asks first:
 // PDB (COMPND first), Alchemy, POSCAR (only files the crystal reader cannot read),
 // TORIX crystal, XYZ (only files the input-file reader cannot read), TORIX input file,
-// TORIX output listing, PDB beginning with another standard record, then POSCAR.
+// TORIX output listing, PDB beginning with another standard record, then POSCAR, then CIF.
 #include <gtest/gtest.h>
 
 #include "tests/reader_test_support.h"
@@ -54,6 +54,9 @@ TEST_F(ProbeOrderTest, TheEarlierProbeWins) {
       {"POSCAR alone",
        {"t", "1.0", "1 0 0", "0 1 0", "0 0 1", "Si", "1", "D", "0 0 0"},
        InputKind::Poscar},
+      {"Alchemy over CIF", {"data_ATOMS_BONDS_CHARGES"}, InputKind::Alchemy},
+      {"output listing over CIF", {"data_run", "Angle Element 1"}, InputKind::Output},
+      {"CIF alone", {"# a comment", "data_x", "_cell_length_a 4"}, InputKind::Cif},
       {"none", {"just text", "more text"}, InputKind::Unknown},
   };
   for (const auto& c : cases) {
