@@ -24,15 +24,18 @@ struct OptionRow {
 };
 
 // The command-line words of the save types: "alchemy, pdb or crystal".
-std::string SaveTypeWords() {
-  std::string words;
+// One field of every save type, as a sentence lists them: "a, b or c".
+std::string EverySaveType(std::string_view SaveTypeRow::*field) {
+  std::string text;
   const auto rows = SaveTypes();
   for (std::size_t i = 0; i < rows.size(); ++i) {
-    if (i > 0) words += i + 1 == rows.size() ? " or " : ", ";
-    words += rows[i].word;
+    if (i > 0) text += i + 1 == rows.size() ? " or " : ", ";
+    text += rows[i].*field;
   }
-  return words;
+  return text;
 }
+
+std::string SaveTypeWords() { return EverySaveType(&SaveTypeRow::word); }
 
 std::string ApplySaveType(Options& options, const std::string& word, const std::string&) {
   const auto type = SaveTypeByWord(word);
@@ -221,26 +224,10 @@ std::string OptionHelp(const OptionRow& row) {
 }
 
 // The save types' extensions as the help names them: ".alc, .pdb or .crs".
-std::string Extensions() {
-  std::string text;
-  const auto rows = SaveTypes();
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    if (i > 0) text += i + 1 == rows.size() ? " or " : ", ";
-    text += rows[i].extension;
-  }
-  return text;
-}
+std::string Extensions() { return EverySaveType(&SaveTypeRow::extension); }
 
 // The layouts' names as the help names them: "the Alchemy, PDB or TORIX crystal layout".
-std::string LayoutNames() {
-  std::string text;
-  const auto rows = SaveTypes();
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    if (i > 0) text += i + 1 == rows.size() ? " or " : ", ";
-    text += rows[i].name;
-  }
-  return text;
-}
+std::string LayoutNames() { return EverySaveType(&SaveTypeRow::name); }
 
 // Breaks `text` into lines of at most 80 characters at blanks.
 std::string Wrapped(const std::string& text) {

@@ -9,26 +9,10 @@
 
 #include "engine/errors.h"
 #include "engine/fields.h"
+#include "engine/unnamed_spool.h"
 
 namespace torix {
 namespace {
-
-// $TMPDIR when it is set and not empty, else /tmp.
-std::string TemporaryFolder() {
-  const char* folder = std::getenv("TMPDIR");
-  return folder != nullptr && *folder != '\0' ? folder : "/tmp";
-}
-
-// A new file without a name in `folder`, open for reading and writing.
-int MakeNamelessFile(const std::string& folder) {
-  int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-  if (fd >= 0) return fd;
-  if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return -1;
-  std::string pattern = folder + "/torixcraft-atoms-XXXXXX";
-  fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-  if (fd >= 0) ::unlink(pattern.c_str());
-  return fd;
-}
 
 constexpr std::size_t kBlockBytes = sizeof(SpooledAtom) * (1 << 15);
 
@@ -36,9 +20,7 @@ constexpr std::size_t kBlockBytes = sizeof(SpooledAtom) * (1 << 15);
 
 AtomSpool::AtomSpool() : block_(std::make_unique<SpooledAtom[]>(kBlockAtoms)) {}
 
-AtomSpool::~AtomSpool() {
-  if (fd_ >= 0) ::close(fd_);
-}
+AtomSpool::~AtomSpool() = default;
 
 std::uint32_t AtomSpool::SymbolIndex(std::string_view symbol) {
   if (!symbols_.empty() && symbols_[lastSymbol_].text == symbol) return lastSymbol_;
@@ -66,22 +48,8 @@ void AtomSpool::Add(std::string_view symbol, double x, double y, double z) {
 }
 
 void AtomSpool::SpillBlock() {
-  const std::string folder = TemporaryFolder();
-  if (fd_ < 0) {
-    fd_ = MakeNamelessFile(folder);
-    if (fd_ < 0) throw MakeIoError(errno, folder);
-  }
-  const char* data = reinterpret_cast<const char*>(block_.get());
-  std::size_t left = kBlockBytes;
-  off_t at = static_cast<off_t>(spilledBlocks_) * static_cast<off_t>(kBlockBytes);
-  while (left > 0) {
-    const ssize_t n = ::pwrite(fd_, data, left, at);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) throw MakeIoError(n < 0 ? errno : kShortWriteCode, folder);
-    data += n;
-    at += n;
-    left -= static_cast<std::size_t>(n);
-  }
+  if (!spool_) spool_.emplace("the atoms kept for the layout");
+  spool_->Write(reinterpret_cast<const char*>(block_.get()), kBlockBytes);
   ++spilledBlocks_;
   inBlock_ = 0;
 }
@@ -93,7 +61,7 @@ const SpooledAtom* AtomSpool::Block(std::int64_t index) const {
   std::size_t left = kBlockBytes;
   off_t at = static_cast<off_t>(index) * static_cast<off_t>(kBlockBytes);
   while (left > 0) {
-    const ssize_t n = ::pread(fd_, into, left, at);
+    const ssize_t n = ::pread(spool_->Descriptor(), into, left, at);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) throw MakeIoError(n < 0 ? errno : EIO, TemporaryFolder());
     into += n;

@@ -8,10 +8,13 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
+
+#include "engine/unnamed_spool.h"
 
 namespace torix {
 
@@ -69,7 +72,7 @@ class AtomSpool {
   std::int64_t inBlock_ = 0;
   std::int64_t spilledBlocks_ = 0;
   std::int64_t atomCount_ = 0;
-  int fd_ = -1;  // the temporary file, once the first block is full
+  std::optional<UnnamedSpool> spool_;  // the temporary file, once the first block is full
   std::vector<SpooledSymbol> symbols_;
   std::unordered_map<std::string, std::uint32_t> symbolIndex_;
   std::uint32_t lastSymbol_ = 0;  // most atoms repeat the symbol of the atom before
