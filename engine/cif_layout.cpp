@@ -138,9 +138,10 @@ class CifWriter final : public LayoutWriter {
         at = std::to_chars(at, at + 24, number).ptr;
         *at++ = ' ';
         at = layouts::Put(at, type);
+        // Fractions seldom have few decimals: straight to the round-trip form.
         for (const double value : f) {
           *at++ = ' ';
-          at = PutShortest(at, value);
+          at = std::to_chars(at, at + kMaxShortest, value).ptr;
         }
         *at++ = '\n';
         return at;

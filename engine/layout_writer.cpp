@@ -24,7 +24,48 @@ std::string Shortest(double value) {
 
 }  // namespace
 
+namespace {
+
+constexpr double kPowersOfTen[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
+
+// Writes `digits` (at least 1) with `decimals` of them after a point: 5 and 2 give
+// "0.05".
+char* PutFixed(char* at, std::int64_t digits, int decimals) {
+  if (digits < 0) {
+    *at++ = '-';
+    digits = -digits;
+  }
+  char reversed[24];
+  int count = 0;
+  do {
+    reversed[count++] = static_cast<char>('0' + digits % 10);
+    digits /= 10;
+  } while (digits != 0);
+  while (count <= decimals) reversed[count++] = '0';  // a zero before the point
+  for (int i = count - 1; i >= 0; --i) {
+    *at++ = reversed[i];
+    if (i == decimals && decimals > 0) *at++ = '.';
+  }
+  return at;
+}
+
+}  // namespace
+
+// Most coordinates were read from text with a few decimals: the fewest decimals (up
+// to 6) whose decimal reads back as the value give the same text std::to_chars gives,
+// at a fraction of its cost. Within 0.001 to 100000 the fixed form is never longer
+// than the exponent form, so to_chars would choose it too; elsewhere, and for values
+// with more decimals, to_chars writes it.
 char* PutShortest(char* at, double value) {
+  const double magnitude = value < 0 ? -value : value;
+  if (magnitude >= 0.001 && magnitude < 100000) {
+    for (int decimals = 0; decimals <= 6; ++decimals) {
+      const double scaled = std::nearbyint(value * kPowersOfTen[decimals]);
+      if (scaled / kPowersOfTen[decimals] == value) {
+        return PutFixed(at, static_cast<std::int64_t>(scaled), decimals);
+      }
+    }
+  }
   return std::to_chars(at, at + kMaxShortest, value).ptr;
 }
 

@@ -12,6 +12,7 @@
 #include "engine/conversion.h"
 #include "engine/driver.h"
 #include "engine/errors.h"
+#include "engine/layout_writer.h"
 #include "engine/rectangular_cell.h"
 #include "tests/reader_test_support.h"
 #include "tests/test_support.h"
@@ -338,6 +339,30 @@ TEST_F(LayoutWriters, RectangularLeavesARectangularCellAsItWas) {
   settings.rectangular = true;
   EXPECT_EQ(Write(SaveType::Crystal, feed, settings), plain);
   EXPECT_TRUE(warnings.empty());
+}
+
+// The short way for values read from text with few decimals must give exactly what
+// std::to_chars gives, at the edges of its range too.
+TEST(ShortestNumbers, TheFastPathWritesWhatToCharsWrites) {
+  std::vector<double> values = {0.001,  0.0015,  0.00099,  99999.5,    100000,  99999.999999,
+                                12.345, -12.345, 0.5,      -0.005,     1e-7,    3,
+                                -0.0,   0.0,     10000,    0.1 + 0.2,  1.0 / 3, 5.64,
+                                2.82,   -1000.5, 123456.5, 0.000999999};
+  std::uint64_t state = 12345;
+  for (int i = 0; i < 200000; ++i) {
+    state = state * 6364136223846793005u + 1442695040888963407u;
+    const auto bits = static_cast<std::int64_t>(state >> 20);
+    const int decimals = static_cast<int>(state % 8);
+    values.push_back(static_cast<double>(bits % 200000000 - 100000000) / std::pow(10.0, decimals));
+  }
+  for (const double value : values) {
+    char ours[kMaxShortest], theirs[kMaxShortest];
+    const std::string_view fast(ours, static_cast<std::size_t>(PutShortest(ours, value) - ours));
+    const std::string_view slow(
+        theirs,
+        static_cast<std::size_t>(std::to_chars(theirs, theirs + kMaxShortest, value).ptr - theirs));
+    ASSERT_EQ(fast, slow) << value;
+  }
 }
 
 TEST(RectangularSupercell, SmallestCombinationsForCommonCells) {
