@@ -25,7 +25,7 @@ struct ConvertOutcome {
   // or damaged, the stream's fault, also when the reader completed before reaching it
   // (atomCount then counts the atoms written, as the status text says).
   std::string stopReason;
-  std::string statusText;               // "Converted 3 atoms to PDB format."
+  std::string statusText;  // "Converted 3 atoms to PDB format."
   // What readers of the output will misread (numbers wider than their fields, counts
   // past the layout's cap), one text per condition in the order to read them, without
   // the program's name; empty when nothing is amiss.

@@ -96,8 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (packed.result.kind != InputKind::Unknown) {
     // A reader that completed before the fault wrote all it would have written; the
     // stop is the stream's, not the reader's.
-    const bool completedBeforeFault = !result.damage.empty() &&
-                                      plain.result.stopReason.empty() &&
+    const bool completedBeforeFault = !result.damage.empty() && plain.result.stopReason.empty() &&
                                       packed.written == plain.written;
     Outcome outcome{SaveType::Crystal, packed.result.atomCount,
                     !packed.result.stopReason.empty() && !completedBeforeFault, packed.written};

@@ -10,7 +10,6 @@
 #include <string_view>
 
 #include "engine/cell.h"
-
 #include "engine/line.h"
 
 namespace torix::pdb {

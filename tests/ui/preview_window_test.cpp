@@ -6,6 +6,7 @@
 #include "ui/preview/preview_window.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QAction>
 #include <QLabel>
@@ -16,8 +17,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QUrl>
-#include <sys/stat.h>
-
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -199,8 +198,8 @@ TEST_F(Preview, AFifoIsLeftToConvertCompressedFilesShowTheirAtoms) {
                           "Convert.");
 
   const QString packed = Path("silica.pdb.gz");
-  const std::string command = "gzip -c '" + kSilica.toStdString() + "' > '" +
-                              packed.toStdString() + "'";
+  const std::string command =
+      "gzip -c '" + kSilica.toStdString() + "' > '" + packed.toStdString() + "'";
   ASSERT_EQ(std::system(command.c_str()), 0);
   TypeInto(form.edtOpen, packed);
   WaitForRead();

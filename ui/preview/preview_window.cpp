@@ -71,8 +71,8 @@ PreviewRead ReadForPreview(const torix::Converter& settings, const std::string& 
       read.outcome = PreviewRead::Outcome::Failed;  // a compressed file damaged at its start
       read.error = outcome.structure.stopReason;
     } else if (outcome.kind == torix::InputKind::Unknown) {
-      read.outcome = outcome.input.empty ? PreviewRead::Outcome::Empty
-                                         : PreviewRead::Outcome::NotRecognised;
+      read.outcome =
+          outcome.input.empty ? PreviewRead::Outcome::Empty : PreviewRead::Outcome::NotRecognised;
     } else {
       read.outcome = PreviewRead::Outcome::Read;
       read.structure = std::make_shared<const torix::Structure>(std::move(outcome.structure));
