@@ -200,7 +200,7 @@ void TForm1::CreateDialogs() {
   SaveDialog->setFileMode(QFileDialog::AnyFile);
   SaveDialog->setOption(QFileDialog::DontConfirmOverwrite);
   // The first save type's extension, without its dot, and one filter per save type with
-  // PDB's chosen, as the specification's dialog has them.
+  // PDB's chosen, as the dialog has always offered them.
   SaveDialog->setDefaultSuffix(ExtensionOf(torix::MainWindowSaveTypes().front().type).mid(1));
   QStringList filters;
   for (const torix::SaveTypeRow& row : torix::MainWindowSaveTypes())
