@@ -47,8 +47,8 @@ expect() {
   fi
 }
 
-expect "torixcraft-convert -t " "alchemy crystal pdb"
-expect "torixcraft-convert --to c" "crystal"
+expect "torixcraft-convert -t " "alchemy cif crystal pdb poscar xyz"
+expect "torixcraft-convert --to c" "cif crystal"
 expect "torixcraft-convert -q -o " "folder"
 expect "torixcraft-convert -d " ", ."
 expect "torixcraft-convert --line-ends " "any auto cr"
