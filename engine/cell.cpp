@@ -79,12 +79,17 @@ double Volume(const Cell& cell) {
   return Dot(cell.vectors[0], Crossed(cell.vectors[1], cell.vectors[2]));
 }
 
-Vector3 Fractional(const Cell& cell, const Vector3& r) {
-  // Rows of the inverse are the reciprocal vectors (b x c, c x a, a x b) / volume.
-  const auto& [a, b, c] = cell.vectors;
-  const double volume = Volume(cell);
-  return {Dot(Crossed(b, c), r) / volume, Dot(Crossed(c, a), r) / volume,
-          Dot(Crossed(a, b), r) / volume};
+Vector3 Fractional(const Cell& cell, const Vector3& r) { return FractionalMap(cell)(r); }
+
+// Rows of the inverse are the reciprocal vectors (b x c, c x a, a x b) / volume.
+FractionalMap::FractionalMap(const Cell& cell)
+    : crossed_{Crossed(cell.vectors[1], cell.vectors[2]), Crossed(cell.vectors[2], cell.vectors[0]),
+               Crossed(cell.vectors[0], cell.vectors[1])},
+      volume_(Volume(cell)) {}
+
+Vector3 FractionalMap::operator()(const Vector3& r) const {
+  return {Dot(crossed_[0], r) / volume_, Dot(crossed_[1], r) / volume_,
+          Dot(crossed_[2], r) / volume_};
 }
 
 Vector3 Cartesian(const Cell& cell, const Vector3& f) {

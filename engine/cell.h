@@ -43,4 +43,16 @@ double Volume(const Cell& cell);
 Vector3 Fractional(const Cell& cell, const Vector3& r);
 Vector3 Cartesian(const Cell& cell, const Vector3& fractional);
 
+// Fractional(cell, r) for many points: the reciprocal vectors and the volume are worked
+// out once, and each point gives the same bits Fractional gives.
+class FractionalMap {
+ public:
+  explicit FractionalMap(const Cell& cell);
+  Vector3 operator()(const Vector3& r) const;
+
+ private:
+  std::array<Vector3, 3> crossed_;
+  double volume_;
+};
+
 }  // namespace torix

@@ -13,14 +13,16 @@
 //
 // Coordinates are fractional, at full precision: never Cartesian under a fractional
 // name.
-#include <charconv>
 #include <cmath>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/fields.h"
 #include "engine/layout_writer.h"
 #include "engine/layouts.h"
+#include "engine/shortest_number.h"
 
 namespace torix {
 namespace {
@@ -65,6 +67,27 @@ std::string CifValue(const std::string& text) {
   }
   return quoted + "'";
 }
+
+// An atom's label: its stem and a running number, counted up in place as text.
+class RunningLabel {
+ public:
+  explicit RunningLabel(std::string stem) : text_(std::move(stem)), stemSize_(text_.size()) {}
+
+  const std::string& Next() {
+    std::size_t at = text_.size();
+    while (at > stemSize_ && text_[at - 1] == '9') text_[--at] = '0';
+    if (at == stemSize_) {
+      text_.insert(at, 1, '1');  // the first number, or 99 becoming 100
+    } else {
+      ++text_[at - 1];
+    }
+    return text_;
+  }
+
+ private:
+  std::string text_;
+  std::size_t stemSize_;
+};
 
 class CifWriter final : public LayoutWriter {
  public:
@@ -111,8 +134,9 @@ class CifWriter final : public LayoutWriter {
         "_atom_site_fract_z\n";
     output_.Write(text);
 
-    // Each symbol's label stem and running number.
-    std::vector<std::string> stems, types;
+    // Each symbol's label and type.
+    std::vector<RunningLabel> labels;
+    std::vector<std::string> types;
     for (const std::string& name : s.names) {
       std::string stem;
       for (const char c : name) {
@@ -123,25 +147,23 @@ class CifWriter final : public LayoutWriter {
       if (stem.empty() || std::string_view("_#$[];").find(stem[0]) != std::string_view::npos) {
         stem.insert(0, "X");
       }
-      stems.push_back(stem);
+      labels.emplace_back(std::move(stem));
       types.push_back(CifValue(name.empty() ? "?" : name));
     }
-    std::vector<std::int64_t> numbers(s.names.size(), 0);
+    const FractionalMap fractional(cell);
     s.atoms.ForEach([&](const SpooledAtom& atom) {
-      const Vector3 f = Fractional(cell, {atom.x, atom.y, atom.z});
+      const Vector3 f = fractional({atom.x, atom.y, atom.z});
       const std::uint32_t species = s.speciesOf[atom.symbol];
-      const std::string& stem = stems[species];
+      const std::string& label = labels[species].Next();
       const std::string& type = types[species];
-      const std::int64_t number = ++numbers[species];
-      output_.WriteWith(stem.size() + type.size() + 24 + 3 * (kMaxShortest + 1) + 2, [&](char* at) {
-        at = layouts::Put(at, stem);
-        at = std::to_chars(at, at + 24, number).ptr;
+      output_.WriteWith(label.size() + type.size() + 3 * (kMaxShortest + 1) + 2, [&](char* at) {
+        at = layouts::Put(at, label);
         *at++ = ' ';
         at = layouts::Put(at, type);
         // Fractions seldom have few decimals: straight to the round-trip form.
         for (const double value : f) {
           *at++ = ' ';
-          at = std::to_chars(at, at + kMaxShortest, value).ptr;
+          at = PutShortestNumber(at, value);
         }
         *at++ = '\n';
         return at;

@@ -6,6 +6,7 @@
 #include "engine/element_case.h"
 #include "engine/number_format.h"
 #include "engine/save_types.h"
+#include "engine/shortest_number.h"
 
 namespace torix {
 namespace {
@@ -55,7 +56,7 @@ char* PutFixed(char* at, std::int64_t digits, int decimals) {
 // to 6) whose decimal reads back as the value give the same text std::to_chars gives,
 // at a fraction of its cost. Within 0.001 to 100000 the fixed form is never longer
 // than the exponent form, so to_chars would choose it too; elsewhere, and for values
-// with more decimals, to_chars writes it.
+// with more decimals, PutShortestNumber writes it.
 char* PutShortest(char* at, double value) {
   const double magnitude = value < 0 ? -value : value;
   if (magnitude >= 0.001 && magnitude < 100000) {
@@ -66,7 +67,7 @@ char* PutShortest(char* at, double value) {
       }
     }
   }
-  return std::to_chars(at, at + kMaxShortest, value).ptr;
+  return PutShortestNumber(at, value);
 }
 
 void AppendShortest(std::string& text, double value) {

@@ -15,6 +15,7 @@
 #include "engine/atom_spool.h"
 #include "engine/cell.h"
 #include "engine/formatters.h"
+#include "engine/shortest_number.h"
 #include "engine/text_output.h"
 
 namespace torix {
@@ -94,6 +95,6 @@ std::unique_ptr<LayoutWriter> MakeRectangularCrystalWriter(TextOutput& output,
 // The shortest text that reads back as `value`, with a point: "0.1", "-3", "1e+20".
 char* PutShortest(char* at, double value);
 void AppendShortest(std::string& text, double value);
-inline constexpr std::size_t kMaxShortest = 32;
+inline constexpr std::size_t kMaxShortest = kMaxShortestNumber;
 
 }  // namespace torix

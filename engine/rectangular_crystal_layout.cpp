@@ -78,11 +78,12 @@ class RectangularCrystalWriter final : public LayoutWriter {
         "supercell " +
         SupercellText(*supercell) + " (" + std::to_string(supercell->copies) + " cells, " +
         std::to_string(atomCount) + " atoms), with the atoms wrapped into it");
+    const FractionalMap fractional(*s.cell);
     Emit(s, atomCount, lengthA, lengthB, [&](auto&& put) {
       s.atoms.ForEach([&](const SpooledAtom& atom) {
         // The atom moved into the first cell along a and b, then each of its copies
         // that falls into the supercell (the far edges open, with room for rounding).
-        const Vector3 f = Fractional(*s.cell, {atom.x, atom.y, atom.z});
+        const Vector3 f = fractional({atom.x, atom.y, atom.z});
         const Vector3 back =
             combine(static_cast<int>(std::floor(f[0])), static_cast<int>(std::floor(f[1])));
         const Vector3 first = {atom.x - back[0], atom.y - back[1], atom.z - back[2]};

@@ -9,7 +9,7 @@ here=$(pwd)
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
 bash scripts/install-packages.sh cmake g++ make pkg-config zlib1g-dev liblzma-dev libzstd-dev \
-  libcif-dev libsymspg-dev qt6-base-dev qt6-svg-dev libgl-dev dpkg-dev file pybind11-dev \
+  libcif-dev libsymspg-dev libdragonbox-dev qt6-base-dev qt6-svg-dev libgl-dev dpkg-dev file pybind11-dev \
   python3-dev python3-numpy
 build=${TORIXCRAFT_DEB_BUILD:-build-deb}
 # Debian's flags with every hardening feature, given on each configure so that a build

@@ -5,10 +5,10 @@ set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
 # Packages to build and run (compressed files: zlib, liblzma and libzstd; CIF files: the
-# CIF API and spglib; the Python module: pybind11, the headers of /usr/bin/python3 and
-# NumPy); test.sh adds those its tests use.
+# CIF API and spglib; the shortest decimal of a double: Dragonbox; the Python module:
+# pybind11, the headers of /usr/bin/python3 and NumPy); test.sh adds those its tests use.
 TORIXCRAFT_PACKAGES=(cmake g++ make pkg-config zlib1g-dev liblzma-dev libzstd-dev
-  libcif-dev libsymspg-dev libgtest-dev googletest qt6-base-dev qt6-svg-dev libgl-dev
+  libcif-dev libsymspg-dev libdragonbox-dev libgtest-dev googletest qt6-base-dev qt6-svg-dev libgl-dev
   pybind11-dev python3-dev python3-numpy ${TORIXCRAFT_EXTRA_PACKAGES:-})
 
 build_torixcraft() {

@@ -2,9 +2,12 @@
 // TORIX crystal's rectangular supercell), driven through the same seam the readers use.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <functional>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -14,6 +17,7 @@
 #include "engine/errors.h"
 #include "engine/layout_writer.h"
 #include "engine/rectangular_cell.h"
+#include "engine/shortest_number.h"
 #include "tests/reader_test_support.h"
 #include "tests/test_support.h"
 
@@ -186,6 +190,32 @@ TEST_F(LayoutWriters, CifWritesFractionalCoordinatesAndUniqueLabels) {
   const Lines third = Words(lines.back());
   EXPECT_EQ(third[0], "Si2");
   EXPECT_NEAR(Number(third[4]), 0.5, 1e-12);
+}
+
+// The running numbers count up as text: across 9 to 10 and 99 to 100, per symbol.
+TEST_F(LayoutWriters, CifLabelsCountOnPastEachPowerOfTen) {
+  const std::string text = Write(SaveType::Cif, [&](Conversion& c) {
+    c.WriteCell(Hexagonal(30, 5));
+    c.WriteHeader(102, 0, 3, 3, "labels");
+    for (int i = 0; i < 101; ++i) c.WriteAtom("C", 0.1 * i, 0, 0, i + 1, 0);
+    c.WriteAtom("N", 0, 1, 0, 102, 0);
+    c.WriteTrailer(102, 3, 3);
+  });
+  Lines labels;
+  for (const std::string& line : SplitLf(text)) {
+    const Lines words = Words(line);
+    if (words.size() == 5) labels.push_back(words[0]);
+  }
+  ASSERT_EQ(labels.size(), 102u);
+  for (const auto& [index, label] : std::vector<std::pair<int, std::string>>{{0, "C1"},
+                                                                             {8, "C9"},
+                                                                             {9, "C10"},
+                                                                             {98, "C99"},
+                                                                             {99, "C100"},
+                                                                             {100, "C101"},
+                                                                             {101, "N1"}}) {
+    EXPECT_EQ(labels[static_cast<std::size_t>(index)], label);
+  }
 }
 
 TEST_F(LayoutWriters, LayoutsThatNeedACellGetABoxAndSaySo) {
@@ -362,6 +392,61 @@ TEST(ShortestNumbers, TheFastPathWritesWhatToCharsWrites) {
         theirs,
         static_cast<std::size_t>(std::to_chars(theirs, theirs + kMaxShortest, value).ptr - theirs));
     ASSERT_EQ(fast, slow) << value;
+  }
+}
+
+// Every double, in both of PutShortestNumber's ways (its own for fractions, to_chars
+// for the rest), gives the bytes std::to_chars gives, and no byte is written past
+// kMaxShortestNumber.
+TEST(ShortestNumbers, EveryKindOfDoubleWritesWhatToCharsWrites) {
+  std::vector<double> values = {0.1,
+                                0.0001,
+                                0.00012345,
+                                0.000012345,
+                                1e-5,
+                                1.5e-4,
+                                0.001,
+                                1e21,
+                                1e22,
+                                1e23,
+                                123456789012345680.0,
+                                5e-324,
+                                2.2250738585072014e-308,
+                                1.7976931348623157e308,
+                                -0.0,
+                                0.0,
+                                1.0 / 3,
+                                -2.0 / 3,
+                                0.30000000000000004,
+                                9.999999999999999e-5,
+                                12345678901234567.0,
+                                1234567.8901234567,
+                                -1e-300,
+                                std::numeric_limits<double>::infinity(),
+                                -std::numeric_limits<double>::infinity(),
+                                std::numeric_limits<double>::quiet_NaN()};
+  std::uint64_t state = 987654321;
+  auto next = [&] { return state = state * 6364136223846793005u + 1442695040888963407u; };
+  for (int i = 0; i < 200000; ++i) {
+    const std::uint64_t bits = next();
+    double any;
+    std::memcpy(&any, &bits, sizeof any);
+    values.push_back(any);
+    // Fractions as the CIF layout writes them, and numbers of every size.
+    values.push_back(static_cast<double>(next() >> 40) / 1000 / 5.43);
+    values.push_back(
+        std::ldexp(static_cast<double>(next() >> 11), static_cast<int>(next() % 160) - 130));
+  }
+  for (const double value : values) {
+    char ours[kMaxShortestNumber + 8], theirs[kMaxShortestNumber];
+    std::memset(ours, '#', sizeof ours);
+    const std::string_view fast(ours,
+                                static_cast<std::size_t>(PutShortestNumber(ours, value) - ours));
+    const std::string_view slow(
+        theirs, static_cast<std::size_t>(
+                    std::to_chars(theirs, theirs + kMaxShortestNumber, value).ptr - theirs));
+    ASSERT_EQ(fast, slow) << "bits " << std::bit_cast<std::uint64_t>(value);
+    ASSERT_EQ(std::string_view(ours + kMaxShortestNumber, 8), "########") << slow;
   }
 }
 

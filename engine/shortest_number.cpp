@@ -1,0 +1,113 @@
+#include "engine/shortest_number.h"
+
+#include <dragonbox/dragonbox.h>
+
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+namespace torix {
+namespace {
+
+// Exactly eight digits of `value` (below 10^8), leading zeros included, without a
+// division: the value is split into lanes of 4, then 2, then 1 digits in one 64-bit
+// word (multiplying by 10486 / 2^20 divides by 100 below 43699, by 103 / 2^10 by 10
+// below 179), and the lanes, first digit lowest, become the eight characters.
+void PutEightDigits(char* at, std::uint32_t value) {
+  const std::uint64_t fours = value / 10000 | static_cast<std::uint64_t>(value % 10000) << 32;
+  const std::uint64_t hundreds = (fours * 10486 >> 20) & 0x0000007F0000007F;
+  const std::uint64_t twos = (fours - hundreds * 100) << 16 | hundreds;
+  const std::uint64_t tens = (twos * 103 >> 10) & 0x000F000F000F000F;
+  const std::uint64_t ones = (twos - tens * 10) << 8 | tens;
+  const std::uint64_t text = ones | 0x3030303030303030;
+  std::memcpy(at, &text, 8);
+}
+
+// The 17 digits of a significand below 10^17, leading zeros included.
+void PutSeventeenDigits(char* at, std::uint64_t significand) {
+  at[0] = static_cast<char>('0' + significand / 10000000000000000);
+  const std::uint64_t rest = significand % 10000000000000000;
+  PutEightDigits(at + 1, static_cast<std::uint32_t>(rest / 100000000));
+  PutEightDigits(at + 9, static_cast<std::uint32_t>(rest % 100000000));
+}
+
+constexpr std::uint64_t kPowersOfTen[] = {1,
+                                          10,
+                                          100,
+                                          1000,
+                                          10000,
+                                          100000,
+                                          1000000,
+                                          10000000,
+                                          100000000,
+                                          1000000000,
+                                          10000000000,
+                                          100000000000,
+                                          1000000000000,
+                                          10000000000000,
+                                          100000000000000,
+                                          1000000000000000,
+                                          10000000000000000,
+                                          100000000000000000,
+                                          1000000000000000000,
+                                          10000000000000000000u};
+
+// The number of decimal digits of a nonzero value: from its bit length (log10 2 is
+// about 1233 / 4096), then one comparison.
+int DigitCount(std::uint64_t value) {
+  const int bits = 64 - std::countl_zero(value);
+  const int guess = (bits * 1233) >> 12;
+  return guess + 1 - (value < kPowersOfTen[guess] ? 1 : 0);
+}
+
+// The length of the exponent form of `count` digits whose last stands at 10^exponent:
+// "d.ddde-05", with two exponent digits at least.
+int ExponentFormLength(int count, int exponent) {
+  const int shown = exponent + count - 1;
+  const int magnitude = shown < 0 ? -shown : shown;
+  return count + (count > 1 ? 1 : 0) + 2 + (magnitude >= 100 ? 3 : 2);
+}
+
+}  // namespace
+
+char* PutShortestNumber(char* at, double value) {
+  // A fraction needs a point: an integer (exponent >= 0 below) is written by
+  // to_chars, which prints large ones exactly as printf does.
+  if (value == 0 || !std::isfinite(value)) {
+    return std::to_chars(at, at + kMaxShortestNumber, value).ptr;
+  }
+  const auto decimal = jkj::dragonbox::to_decimal(value, jkj::dragonbox::policy::sign::ignore);
+  const int exponent = decimal.exponent;
+  if (exponent >= 0) return std::to_chars(at, at + kMaxShortestNumber, value).ptr;
+  const int count = DigitCount(decimal.significand);
+  const int beforePoint = count + exponent;  // digits left of the point, if positive
+  const int fixedLength = beforePoint > 0 ? count + 1 : 2 - exponent;
+  // On a tie the fixed form is chosen, as to_chars does.
+  if (fixedLength > ExponentFormLength(count, exponent)) {
+    return std::to_chars(at, at + kMaxShortestNumber, value).ptr;
+  }
+  // The digits go out in copies of a fixed size, which may write past the number's
+  // end but stay within kMaxShortestNumber bytes: a sign, 16 digits, the point and 16
+  // more at most; or a sign, "0.", three zeros (more and the exponent form is
+  // shorter) and 17 digits.
+  char digitBuffer[40];
+  PutSeventeenDigits(digitBuffer, decimal.significand);
+  std::memset(digitBuffer + 17, '0', sizeof digitBuffer - 17);
+  const char* const digits = digitBuffer + 17 - count;
+  if (value < 0) *at++ = '-';
+  if (beforePoint > 0) {
+    std::memcpy(at, digits, 16);
+    at[beforePoint] = '.';
+    std::memcpy(at + beforePoint + 1, digits + beforePoint, 16);
+    return at + fixedLength;
+  }
+  at[0] = '0';
+  at[1] = '.';
+  std::memcpy(at + 2, "0000", 4);
+  std::memcpy(at + 2 - beforePoint, digits, 17);
+  return at + fixedLength;
+}
+
+}  // namespace torix
