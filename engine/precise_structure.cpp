@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "engine/elements.h"
 #include "engine/formatters.h"
 
 namespace torix {
@@ -49,7 +48,7 @@ void PreciseStructureBuilder::Header(std::int32_t AtomCount, std::int32_t, doubl
 
 void PreciseStructureBuilder::Atom(std::string_view Symbol, double X, double Y, double Z) {
   ApplyOptions(options_, X, Y, Z);
-  const std::uint32_t symbol = SymbolIndex(Symbol);
+  const std::uint32_t symbol = symbols_.Index(Symbol, structure_.symbols);
   structure_.positions.insert(structure_.positions.end(), {X, Y, Z});
   structure_.symbolOfAtom.push_back(symbol);
 }
@@ -64,47 +63,8 @@ PreciseStructure PreciseStructureBuilder::Take() {
   PreciseStructure taken = std::move(structure_);
   structure_ = PreciseStructure{};
   structure_.options = options_;
-  packedCount_ = 0;
-  symbolIndex_.clear();
+  symbols_.Clear();
   return taken;
-}
-
-std::uint64_t PreciseStructureBuilder::Pack(std::string_view text) {
-  std::uint64_t key = std::uint64_t{text.size()} << 56;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    key |= std::uint64_t{static_cast<unsigned char>(text[i])} << (8 * i);
-  }
-  return key;
-}
-
-std::uint32_t PreciseStructureBuilder::SymbolIndex(std::string_view text) {
-  if (text.size() <= kPackedLength) [[likely]] {
-    const std::uint64_t key = Pack(text);
-    for (std::size_t i = 0; i < packedCount_; ++i) {
-      if (packedKeys_[i] == key) {
-        ++structure_.symbols[packedIndex_[i]].atomCount;
-        return packedIndex_[i];
-      }
-    }
-  }
-  return FindOrAddSymbol(text);
-}
-
-std::uint32_t PreciseStructureBuilder::FindOrAddSymbol(std::string_view text) {
-  std::vector<StructureSymbol>& symbols = structure_.symbols;
-  const auto [entry, added] =
-      symbolIndex_.emplace(std::string(text), static_cast<std::uint32_t>(symbols.size()));
-  const std::uint32_t index = entry->second;
-  if (added) {
-    symbols.push_back({std::string(text), ElementNumber(text), 0});
-    if (text.size() <= kPackedLength && packedCount_ < kPackedSymbols) {
-      packedKeys_[packedCount_] = Pack(text);
-      packedIndex_[packedCount_] = index;
-      ++packedCount_;
-    }
-  }
-  ++symbols[index].atomCount;
-  return index;
 }
 
 }  // namespace torix

@@ -6,12 +6,10 @@
 // symbol texts. 28 bytes per atom.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/atom_sink.h"
@@ -19,6 +17,7 @@
 #include "engine/large_block_allocator.h"
 #include "engine/reader_contract.h"
 #include "engine/structure.h"
+#include "engine/symbol_interner.h"
 
 namespace torix {
 
@@ -55,21 +54,10 @@ class PreciseStructureBuilder final : public AtomSink {
   PreciseStructure Take();
 
  private:
-  // Symbols of up to seven bytes, the usual ones, are found by a packed key among the
-  // first few distinct texts; any other text goes through the map.
-  static constexpr std::size_t kPackedLength = 7;
-  static constexpr std::size_t kPackedSymbols = 16;
-  static std::uint64_t Pack(std::string_view text);
-  std::uint32_t SymbolIndex(std::string_view text);
-  std::uint32_t FindOrAddSymbol(std::string_view text);
-
   ConversionOptions options_;
   std::uint64_t inputBytes_;
   PreciseStructure structure_;
-  std::array<std::uint64_t, kPackedSymbols> packedKeys_{};
-  std::array<std::uint32_t, kPackedSymbols> packedIndex_{};
-  std::size_t packedCount_ = 0;
-  std::unordered_map<std::string, std::uint32_t> symbolIndex_;
+  SymbolInterner symbols_;
 };
 
 }  // namespace torix

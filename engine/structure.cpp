@@ -4,8 +4,6 @@
 #include <cmath>
 #include <limits>
 
-#include "engine/elements.h"
-
 namespace torix {
 namespace {
 
@@ -46,7 +44,8 @@ void StructureBuilder::Header(std::int32_t AtomCount, std::int32_t, double CellA
 
 void StructureBuilder::Atom(std::string_view Symbol, double X, double Y, double Z) {
   ApplyOptions(options_, X, Y, Z);
-  structure_.atoms.push_back({ToFloat(X), ToFloat(Y), ToFloat(Z), SymbolIndex(Symbol)});
+  structure_.atoms.push_back(
+      {ToFloat(X), ToFloat(Y), ToFloat(Z), symbols_.Index(Symbol, structure_.symbols)});
 }
 
 void StructureBuilder::Trailer(std::int32_t, double CellA, double CellB) {
@@ -59,8 +58,7 @@ Structure StructureBuilder::Take() {
   Structure taken = std::move(structure_);
   structure_ = Structure{};
   structure_.options = options_;
-  packedCount_ = 0;
-  symbolIndex_.clear();
+  symbols_.Clear();
   return taken;
 }
 
@@ -69,23 +67,6 @@ float StructureBuilder::ToFloat(double value) {
   if (value > kMost) return std::numeric_limits<float>::infinity();
   if (value < -kMost) return -std::numeric_limits<float>::infinity();
   return static_cast<float>(value);  // NaN stays NaN
-}
-
-std::uint32_t StructureBuilder::FindOrAddSymbol(std::string_view text) {
-  std::vector<StructureSymbol>& symbols = structure_.symbols;
-  const auto [entry, added] =
-      symbolIndex_.emplace(std::string(text), static_cast<std::uint32_t>(symbols.size()));
-  const std::uint32_t index = entry->second;
-  if (added) {
-    symbols.push_back({std::string(text), ElementNumber(text), 0});
-    if (text.size() <= kPackedLength && packedCount_ < kPackedSymbols) {
-      packedKeys_[packedCount_] = Pack(text);
-      packedIndex_[packedCount_] = index;
-      ++packedCount_;
-    }
-  }
-  ++symbols[index].atomCount;
-  return index;
 }
 
 StructureBounds BoundsOf(const Structure& structure) {

@@ -3,12 +3,10 @@
 // with Mirror z and Transpose x and y applied. Plain data; 16 bytes per atom.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/atom_sink.h"
@@ -17,6 +15,7 @@
 #include "engine/formatters.h"
 #include "engine/large_block_allocator.h"
 #include "engine/reader_contract.h"
+#include "engine/symbol_interner.h"
 
 namespace torix {
 
@@ -27,13 +26,6 @@ struct StructureAtom {
   std::uint32_t symbol;  // index into Structure::symbols
 };
 static_assert(sizeof(StructureAtom) == 16);
-
-// One distinct symbol text of the structure and the element it names (0: none).
-struct StructureSymbol {
-  std::string text;
-  std::int32_t element = 0;
-  std::int64_t atomCount = 0;
-};
 
 struct Structure {
   InputKind kind = InputKind::Unknown;
@@ -76,38 +68,10 @@ class StructureBuilder final : public AtomSink {
   static float ToFloat(double value);
 
  private:
-  // Symbols of up to seven bytes, the usual ones, are found by a packed key among the
-  // first few distinct texts; any other text goes through the map.
-  static constexpr std::size_t kPackedLength = 7;
-  static constexpr std::size_t kPackedSymbols = 16;
-  static std::uint64_t Pack(std::string_view text) {
-    std::uint64_t key = std::uint64_t{text.size()} << 56;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-      key |= std::uint64_t{static_cast<unsigned char>(text[i])} << (8 * i);
-    }
-    return key;
-  }
-  std::uint32_t SymbolIndex(std::string_view text) {
-    if (text.size() <= kPackedLength) [[likely]] {
-      const std::uint64_t key = Pack(text);
-      for (std::size_t i = 0; i < packedCount_; ++i) {
-        if (packedKeys_[i] == key) {
-          ++structure_.symbols[packedIndex_[i]].atomCount;
-          return packedIndex_[i];
-        }
-      }
-    }
-    return FindOrAddSymbol(text);
-  }
-  std::uint32_t FindOrAddSymbol(std::string_view text);
-
   ConversionOptions options_;
   std::uint64_t inputBytes_;
   Structure structure_;
-  std::array<std::uint64_t, kPackedSymbols> packedKeys_{};
-  std::array<std::uint32_t, kPackedSymbols> packedIndex_{};
-  std::size_t packedCount_ = 0;
-  std::unordered_map<std::string, std::uint32_t> symbolIndex_;
+  SymbolInterner symbols_;
 };
 
 // Smallest and largest coordinates of the atoms whose coordinates are all finite.
