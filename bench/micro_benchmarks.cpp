@@ -1,10 +1,13 @@
 // Micro-benchmarks of the per-line and per-atom paths: line splitting, field cutting,
-// number parsing, real formatting and one whole atom line per layout.
+// number parsing, real formatting, the shortest text of a double and one whole atom
+// line per layout.
 //
 //   build-bench/bench/torixcraft_micro_benchmarks --benchmark_repetitions=5
 //       --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
 
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <random>
@@ -16,6 +19,7 @@
 #include "engine/formatters.h"
 #include "engine/line.h"
 #include "engine/number_format.h"
+#include "engine/shortest_number.h"
 #include "engine/text_input.h"
 #include "engine/text_output.h"
 
@@ -174,6 +178,26 @@ void BM_AppendRealRandomBits(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_AppendRealRandomBits);
+
+// The shortest text that reads back, for fractional coordinates as the CIF layout
+// writes them (16 or 17 digits): the engine's writer (0) against std::to_chars (1).
+void BM_ShortestFraction(benchmark::State& state) {
+  std::mt19937_64 rng(11);
+  std::uniform_real_distribution<double> any(0, 5.43);
+  std::vector<double> values(kValues);
+  for (double& v : values) v = std::round(any(rng) * 1000) / 1000 / 5.43;
+  char text[kMaxShortestNumber];
+  std::size_t i = 0;
+  for (auto _ : state) {
+    const double value = values[i++ % kValues];
+    char* end = state.range(0) == 0 ? PutShortestNumber(text, value)
+                                    : std::to_chars(text, text + sizeof text, value).ptr;
+    benchmark::DoNotOptimize(end);
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ShortestFraction)->Arg(0)->Arg(1);
 
 // One atom line per layout: Alchemy (0), PDB (1), crystal (2).
 void BM_FormatAtom(benchmark::State& state) {
