@@ -138,6 +138,245 @@ Counts CountsOf(const Line& line) {
 
 std::string SpeciesCountText(std::size_t count) { return std::to_string(count) + " species"; }
 
+// ---------------------------------------------------------------------------------
+// The header: everything before the first atom
+
+// Line 2: one factor for every component (a negative one the cell's volume), or three
+// that scale x, y and z.
+struct Scale {
+  std::array<double, 3> factors{};
+  bool perAxis = false;
+};
+
+Scale ReadScale(Conversion& c) {
+  const Line line = c.ReadLine();
+  Words words(line.Text());
+  Scale scale;
+  std::array<std::string_view, 3> text{};
+  text[0] = words.Next();
+  scale.factors[0] = RealWord(line, text[0], "the scale factor");
+  if (const std::string_view second = words.Next(); IsNumberWord(second)) {
+    text[1] = second;
+    text[2] = words.Next();
+    scale.factors[1] = *ParseReal(second, '.');
+    scale.factors[2] = RealWord(line, text[2], "the z scale factor");
+    scale.perAxis = true;
+    for (int i = 0; i < 3; ++i) {
+      if (!(scale.factors[i] > 0)) {
+        FailWord(line, text[i], "is not a positive scale factor (three are given)");
+      }
+    }
+  } else {
+    if (scale.factors[0] == 0) FailWord(line, text[0], "is a scale factor of 0");
+    scale.factors[1] = scale.factors[2] = scale.factors[0];
+  }
+  return scale;
+}
+
+// Lines 3-5: the vectors a, b and c as written; `lastLine` is set to the line of c.
+Cell ReadVectors(Conversion& c, std::int64_t& lastLine) {
+  static constexpr std::array<std::string_view, 3> kAxes = {"x", "y", "z"};
+  Cell cell;
+  for (int v = 0; v < 3; ++v) {
+    const Line line = c.ReadLine();
+    lastLine = line.Number();
+    Words words(line.Text());
+    for (int axis = 0; axis < 3; ++axis) {
+      const std::string what =
+          std::string(1, static_cast<char>('a' + v)) + " " + std::string(kAxes[axis]);
+      cell.vectors[v][axis] = RealWord(line, words.Next(), what);
+    }
+  }
+  cell.periodic = {true, true, true};
+  return cell;
+}
+
+// Scales the vectors; the factors applied to x, y and z, which scale Cartesian
+// positions too.
+Vector3 ApplyScale(Cell& cell, const Scale& scale) {
+  if (scale.perAxis) {
+    for (auto& vector : cell.vectors) {
+      for (int axis = 0; axis < 3; ++axis) vector[axis] *= scale.factors[axis];
+    }
+    return scale.factors;
+  }
+  double factor = scale.factors[0];
+  if (factor < 0) {
+    // The cell's volume: scale so that the cell holds |s|.
+    const double volume = std::abs(Volume(cell));
+    factor = volume > 0 ? std::cbrt(-scale.factors[0] / volume) : 0;
+  }
+  for (auto& vector : cell.vectors) {
+    for (double& component : vector) component *= factor;
+  }
+  return {factor, factor, factor};
+}
+
+// Vectors in one plane (or beyond the range of numbers) make no cell.
+void CheckVolume(const Cell& cell, std::int64_t lastVectorLine) {
+  const double volume = Volume(cell);
+  const double lengths =
+      Length(cell.vectors[0]) * Length(cell.vectors[1]) * Length(cell.vectors[2]);
+  if (!(std::abs(volume) > 1e-12 * lengths) || !std::isfinite(volume)) {
+    throw ConversionError(
+        "lines " + std::to_string(lastVectorLine - 2) + "-" + std::to_string(lastVectorLine) +
+        ": the cell's vectors a = " + VectorText(cell.vectors[0]) +
+        ", b = " + VectorText(cell.vectors[1]) + ", c = " + VectorText(cell.vectors[2]) +
+        " have no volume (they lie in one plane)");
+  }
+}
+
+// The species of a VASP 4 file, whose line 6 holds `counts`: those of --species, else
+// the words of the title when they are element symbols, one per count.
+std::vector<std::string> Vasp4Species(const Conversion& c, std::string_view title,
+                                      const Counts& counts) {
+  std::vector<std::string> species;
+  if (!c.readerSettings.species.empty()) {
+    species = c.readerSettings.species;
+    if (species.size() != counts.counts.size()) {
+      throw ConversionError("line " + std::to_string(counts.lineNumber) + " counts " +
+                            SpeciesCountText(counts.counts.size()) + ", but --species names " +
+                            std::to_string(species.size()));
+    }
+    return species;
+  }
+  Words words(title);
+  for (std::string_view word = words.Next(); !word.empty(); word = words.Next()) {
+    species.emplace_back(SpeciesOf(word));
+  }
+  bool named = species.size() == counts.counts.size();
+  for (const std::string& name : species) named = named && IsElementSymbol(name);
+  if (!named) {
+    throw ConversionError(
+        "line " + std::to_string(counts.lineNumber) +
+        ": the file names no species (line 6 holds the counts, as in VASP 4 files, and "
+        "line 1 is not " +
+        std::to_string(counts.counts.size()) +
+        " element symbols); give them in the order of the counts with --species, such "
+        "as --species Si,O");
+  }
+  return species;
+}
+
+// The species line 6 of a VASP 5 file names.
+std::vector<std::string> SpeciesNamedOn(const Line& line) {
+  std::vector<std::string> species;
+  Words names(line.Text());
+  for (std::string_view word = names.Next(); !word.empty(); word = names.Next()) {
+    if (!StartsWithLetter(word)) {
+      FailWord(line, word, "is not a species name (line 6 names the species)");
+    }
+    if (species.size() >= kMostSpecies) FailWord(line, word, "is one species too many");
+    species.emplace_back(SpeciesOf(word));
+  }
+  if (species.empty()) FailWord(line, {}, "the species names were expected");
+  return species;
+}
+
+// Line 6 and, in VASP 5 files, line 7: the species and their counts.
+void ReadSpeciesAndCounts(Conversion& c, std::string_view title, std::vector<std::string>& species,
+                          Counts& counts) {
+  const Line lineSix = c.ReadLine();
+  if (IsCountWord(Words(lineSix.Text()).Next())) {
+    // VASP 4: the counts stand here, and the species must come from elsewhere.
+    counts = CountsOf(lineSix);
+    species = Vasp4Species(c, title, counts);
+    return;
+  }
+  species = SpeciesNamedOn(lineSix);
+  counts = CountsOf(c.ReadLine());
+  if (species.size() != counts.counts.size()) {
+    throw ConversionError(
+        "line " + std::to_string(counts.lineNumber) + ": " + std::to_string(counts.counts.size()) +
+        " counts for the " + SpeciesCountText(species.size()) + " of line " +
+        std::to_string(lineSix.Number()) + "; there must be one count per species");
+  }
+  if (!c.readerSettings.species.empty()) {
+    c.AddNote("--species is not used: line " + std::to_string(lineSix.Number()) +
+              " of the file names the species");
+  }
+}
+
+// Selective dynamics, then the kind of positions: true for Direct (fractional) ones,
+// false for Cartesian ones.
+bool ReadPositionKind(Conversion& c) {
+  Line modeLine = c.ReadLine();
+  if (const std::string_view mode = TrimLeft(modeLine.Text());
+      !mode.empty() && (mode[0] == 'S' || mode[0] == 's')) {
+    modeLine = c.ReadLine();
+  }
+  const std::string_view mode = TrimLeft(modeLine.Text());
+  const char kind = mode.empty() ? ' ' : mode[0];
+  const bool direct = kind == 'D' || kind == 'd';
+  if (!direct && kind != 'C' && kind != 'c' && kind != 'K' && kind != 'k') {
+    FailWord(modeLine, Words(modeLine.Text()).Next(),
+             "names no kind of positions: Direct (D) or Cartesian (C or K) was expected");
+  }
+  return direct;
+}
+
+struct Header {
+  std::string title;
+  Cell cell;        // scaled
+  Vector3 scale{};  // the factors applied to x, y and z
+  std::vector<std::string> species;
+  Counts counts;       // one per species
+  bool direct = true;  // positions are fractional, else Cartesian
+};
+
+Header ReadHeader(Conversion& c) {
+  Header header;
+  header.title = std::string(Trim(c.ReadLine().Text()));
+  const Scale scale = ReadScale(c);
+  std::int64_t lastVectorLine = 0;
+  header.cell = ReadVectors(c, lastVectorLine);
+  header.scale = ApplyScale(header.cell, scale);
+  CheckVolume(header.cell, lastVectorLine);
+  ReadSpeciesAndCounts(c, header.title, header.species, header.counts);
+  header.direct = ReadPositionKind(c);
+  return header;
+}
+
+// ---------------------------------------------------------------------------------
+// The atoms: one a line, nothing allocated for each
+
+void WriteAtoms(Conversion& c, const Header& header) {
+  const std::int32_t atomCount = header.counts.total;
+  const Vector3& a = header.cell.vectors[0];
+  const Vector3& b = header.cell.vectors[1];
+  const Vector3& cv = header.cell.vectors[2];
+  const Vector3& scale = header.scale;
+  std::int32_t serial = 0;
+  for (std::size_t s = 0; s < header.counts.counts.size(); ++s) {
+    const std::string_view symbol = header.species[s];
+    for (std::int32_t i = 0; i < header.counts.counts[s]; ++i) {
+      ++serial;
+      if (c.input.AtEnd()) {
+        throw ConversionError("line " + std::to_string(c.input.LineNumber() + 1) +
+                              ": the file ends after " + std::to_string(serial - 1) + " of its " +
+                              std::to_string(atomCount) + " atoms (the counts of line " +
+                              std::to_string(header.counts.lineNumber) + ")");
+      }
+      c.progress.Step();
+      const Line line = c.ReadLine();
+      Words words(line.Text());
+      const double u = RealWord(line, words.Next(), "x, the first of three coordinates");
+      const double v = RealWord(line, words.Next(), "y, the second of three coordinates");
+      const double w = RealWord(line, words.Next(), "z, the third of three coordinates");
+      const Vector3 r =
+          header.direct ? Vector3{u * a[0] + v * b[0] + w * cv[0], u * a[1] + v * b[1] + w * cv[1],
+                                  u * a[2] + v * b[2] + w * cv[2]}
+                        : Vector3{u * scale[0], v * scale[1], w * scale[2]};
+      if (!std::isfinite(r[0]) || !std::isfinite(r[1]) || !std::isfinite(r[2])) [[unlikely]] {
+        line.Fail(1, kLineEnd, line.Text(),
+                  "gives a position beyond the range of numbers (once multiplied by the "
+                  "cell or the scale)");
+      }
+      c.WriteAtom(symbol, r[0], r[1], r[2], serial, 0);
+    }
+  }
+}
+
 }  // namespace
 
 bool IsPoscarFile(TextInput& input) {
@@ -173,183 +412,14 @@ bool IsPoscarFileTakenForCrystal(TextInput& input) {
 
 std::int32_t ConvertPoscar(Conversion& c) {
   return RunReader(c, [&]() -> std::int32_t {
-    const Line titleLine = c.ReadLine();
-    const std::string title(Trim(titleLine.Text()));
-
-    // The scale.
-    const Line scaleLine = c.ReadLine();
-    Words scaleWords(scaleLine.Text());
-    std::array<double, 3> scale{};
-    std::array<std::string_view, 3> scaleText{};
-    scaleText[0] = scaleWords.Next();
-    scale[0] = RealWord(scaleLine, scaleText[0], "the scale factor");
-    int scaleCount = 1;
-    if (const std::string_view second = scaleWords.Next(); IsNumberWord(second)) {
-      scaleText[1] = second;
-      scaleText[2] = scaleWords.Next();
-      scale[1] = *ParseReal(second, '.');
-      scale[2] = RealWord(scaleLine, scaleText[2], "the z scale factor");
-      scaleCount = 3;
-      for (int i = 0; i < 3; ++i) {
-        if (!(scale[i] > 0)) {
-          FailWord(scaleLine, scaleText[i], "is not a positive scale factor (three are given)");
-        }
-      }
-    } else {
-      if (scale[0] == 0) FailWord(scaleLine, scaleText[0], "is a scale factor of 0");
-      scale[1] = scale[2] = scale[0];
-    }
-
-    // The vectors, as written.
-    Cell cell;
-    std::int64_t vectorLine = 0;
-    for (int v = 0; v < 3; ++v) {
-      const Line line = c.ReadLine();
-      vectorLine = line.Number();
-      Words words(line.Text());
-      static constexpr std::array<std::string_view, 3> kAxes = {"x", "y", "z"};
-      for (int axis = 0; axis < 3; ++axis) {
-        const std::string what =
-            std::string(1, static_cast<char>('a' + v)) + " " + std::string(kAxes[axis]);
-        cell.vectors[v][axis] = RealWord(line, words.Next(), what);
-      }
-    }
-    if (scaleCount == 3) {
-      for (auto& vector : cell.vectors) {
-        for (int axis = 0; axis < 3; ++axis) vector[axis] *= scale[axis];
-      }
-    } else {
-      double factor = scale[0];
-      if (scale[0] < 0) {
-        // The cell's volume: scale so that the cell holds |s|.
-        const double volume = std::abs(Volume(cell));
-        factor = volume > 0 ? std::cbrt(-scale[0] / volume) : 0;
-      }
-      scale = {factor, factor, factor};
-      for (auto& vector : cell.vectors) {
-        for (double& component : vector) component *= factor;
-      }
-    }
-    cell.periodic = {true, true, true};
-    const double volume = Volume(cell);
-    const double lengths =
-        Length(cell.vectors[0]) * Length(cell.vectors[1]) * Length(cell.vectors[2]);
-    if (!(std::abs(volume) > 1e-12 * lengths) || !std::isfinite(volume)) {
-      throw ConversionError(
-          "lines " + std::to_string(vectorLine - 2) + "-" + std::to_string(vectorLine) +
-          ": the cell's vectors a = " + VectorText(cell.vectors[0]) +
-          ", b = " + VectorText(cell.vectors[1]) + ", c = " + VectorText(cell.vectors[2]) +
-          " have no volume (they lie in one plane)");
-    }
-
-    // Species and counts.
-    const Line lineSix = c.ReadLine();
-    std::vector<std::string> species;
-    Counts counts;
-    if (IsCountWord(Words(lineSix.Text()).Next())) {
-      // VASP 4: the counts stand here, and the species must come from elsewhere.
-      counts = CountsOf(lineSix);
-      if (!c.readerSettings.species.empty()) {
-        species = c.readerSettings.species;
-        if (species.size() != counts.counts.size()) {
-          throw ConversionError("line " + std::to_string(counts.lineNumber) + " counts " +
-                                SpeciesCountText(counts.counts.size()) + ", but --species names " +
-                                std::to_string(species.size()));
-        }
-      } else {
-        Words lineOne(titleLine.Text());
-        for (std::string_view word = lineOne.Next(); !word.empty(); word = lineOne.Next()) {
-          species.emplace_back(SpeciesOf(word));
-        }
-        bool named = species.size() == counts.counts.size();
-        for (const std::string& name : species) named = named && IsElementSymbol(name);
-        if (!named) {
-          throw ConversionError(
-              "line " + std::to_string(counts.lineNumber) +
-              ": the file names no species (line 6 holds the counts, as in VASP 4 files, and "
-              "line 1 is not " +
-              std::to_string(counts.counts.size()) +
-              " element symbols); give them in the order of the counts with --species, such "
-              "as --species Si,O");
-        }
-      }
-    } else {
-      Words names(lineSix.Text());
-      for (std::string_view word = names.Next(); !word.empty(); word = names.Next()) {
-        if (!StartsWithLetter(word)) {
-          FailWord(lineSix, word, "is not a species name (line 6 names the species)");
-        }
-        if (species.size() >= kMostSpecies) FailWord(lineSix, word, "is one species too many");
-        species.emplace_back(SpeciesOf(word));
-      }
-      if (species.empty()) FailWord(lineSix, {}, "the species names were expected");
-      counts = CountsOf(c.ReadLine());
-      if (species.size() != counts.counts.size()) {
-        throw ConversionError("line " + std::to_string(counts.lineNumber) + ": " +
-                              std::to_string(counts.counts.size()) + " counts for the " +
-                              SpeciesCountText(species.size()) + " of line " +
-                              std::to_string(lineSix.Number()) +
-                              "; there must be one count per species");
-      }
-      if (!c.readerSettings.species.empty()) {
-        c.AddNote("--species is not used: line " + std::to_string(lineSix.Number()) +
-                  " of the file names the species");
-      }
-    }
-
-    // Selective dynamics, then the kind of positions.
-    Line modeLine = c.ReadLine();
-    if (const std::string_view mode = TrimLeft(modeLine.Text());
-        !mode.empty() && (mode[0] == 'S' || mode[0] == 's')) {
-      modeLine = c.ReadLine();
-    }
-    const std::string_view mode = TrimLeft(modeLine.Text());
-    const char kind = mode.empty() ? ' ' : mode[0];
-    const bool direct = kind == 'D' || kind == 'd';
-    if (!direct && kind != 'C' && kind != 'c' && kind != 'K' && kind != 'k') {
-      FailWord(modeLine, Words(modeLine.Text()).Next(),
-               "names no kind of positions: Direct (D) or Cartesian (C or K) was expected");
-    }
-
-    const std::int32_t atomCount = counts.total;
-    c.WriteCell(cell);
-    const double cellA = Length(cell.vectors[0]);
-    const double cellB = Length(cell.vectors[1]);
-    c.WriteHeader(atomCount, 0, cellA, cellB, title);
+    const Header header = ReadHeader(c);
+    const std::int32_t atomCount = header.counts.total;
+    c.WriteCell(header.cell);
+    const double cellA = Length(header.cell.vectors[0]);
+    const double cellB = Length(header.cell.vectors[1]);
+    c.WriteHeader(atomCount, 0, cellA, cellB, header.title);
     c.StartProgress(atomCount);
-
-    const Vector3& a = cell.vectors[0];
-    const Vector3& b = cell.vectors[1];
-    const Vector3& cv = cell.vectors[2];
-    std::int32_t serial = 0;
-    for (std::size_t s = 0; s < counts.counts.size(); ++s) {
-      const std::string_view symbol = species[s];
-      for (std::int32_t i = 0; i < counts.counts[s]; ++i) {
-        ++serial;
-        if (c.input.AtEnd()) {
-          throw ConversionError("line " + std::to_string(c.input.LineNumber() + 1) +
-                                ": the file ends after " + std::to_string(serial - 1) + " of its " +
-                                std::to_string(atomCount) + " atoms (the counts of line " +
-                                std::to_string(counts.lineNumber) + ")");
-        }
-        c.progress.Step();
-        const Line line = c.ReadLine();
-        Words words(line.Text());
-        const double u = RealWord(line, words.Next(), "x, the first of three coordinates");
-        const double v = RealWord(line, words.Next(), "y, the second of three coordinates");
-        const double w = RealWord(line, words.Next(), "z, the third of three coordinates");
-        const Vector3 r =
-            direct ? Vector3{u * a[0] + v * b[0] + w * cv[0], u * a[1] + v * b[1] + w * cv[1],
-                             u * a[2] + v * b[2] + w * cv[2]}
-                   : Vector3{u * scale[0], v * scale[1], w * scale[2]};
-        if (!std::isfinite(r[0]) || !std::isfinite(r[1]) || !std::isfinite(r[2])) [[unlikely]] {
-          line.Fail(1, kLineEnd, line.Text(),
-                    "gives a position beyond the range of numbers (once multiplied by the "
-                    "cell or the scale)");
-        }
-        c.WriteAtom(symbol, r[0], r[1], r[2], serial, 0);
-      }
-    }
+    WriteAtoms(c, header);
     c.WriteTrailer(atomCount, cellA, cellB);
     return atomCount;
   });
