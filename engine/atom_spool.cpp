@@ -22,18 +22,8 @@ AtomSpool::AtomSpool() : block_(std::make_unique<SpooledAtom[]>(kBlockAtoms)) {}
 
 AtomSpool::~AtomSpool() = default;
 
-std::uint32_t AtomSpool::SymbolIndex(std::string_view symbol) {
-  if (!symbols_.empty() && symbols_[lastSymbol_].text == symbol) return lastSymbol_;
-  const auto [found, added] =
-      symbolIndex_.try_emplace(std::string(symbol), static_cast<std::uint32_t>(symbols_.size()));
-  if (added) symbols_.push_back({std::string(symbol), 0});
-  lastSymbol_ = found->second;
-  return lastSymbol_;
-}
-
 void AtomSpool::Add(std::string_view symbol, double x, double y, double z) {
-  const std::uint32_t index = SymbolIndex(Trim(symbol));
-  ++symbols_[index].atomCount;
+  const std::uint32_t index = symbolIndex_.Index(Trim(symbol), symbols_);
   if (inBlock_ == kBlockAtoms) SpillBlock();
   block_[inBlock_++] = {x, y, z, index, 0};
   ++atomCount_;

@@ -11,9 +11,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
+#include "engine/symbol_interner.h"
 #include "engine/unnamed_spool.h"
 
 namespace torix {
@@ -26,10 +26,7 @@ struct SpooledAtom {
 static_assert(sizeof(SpooledAtom) == 32);
 
 // One distinct symbol (trimmed) and how many atoms carry it.
-struct SpooledSymbol {
-  std::string text;
-  std::int64_t atomCount = 0;
-};
+using SpooledSymbol = StructureSymbol;
 
 class AtomSpool {
  public:
@@ -65,7 +62,6 @@ class AtomSpool {
 
   const SpooledAtom* Block(std::int64_t index) const;  // reads block `index` back
   void SpillBlock();
-  std::uint32_t SymbolIndex(std::string_view symbol);
 
   std::unique_ptr<SpooledAtom[]> block_;             // the block being filled
   mutable std::unique_ptr<SpooledAtom[]> readBack_;  // a spilled block read back
@@ -74,8 +70,7 @@ class AtomSpool {
   std::int64_t atomCount_ = 0;
   std::optional<UnnamedSpool> spool_;  // the temporary file, once the first block is full
   std::vector<SpooledSymbol> symbols_;
-  std::unordered_map<std::string, std::uint32_t> symbolIndex_;
-  std::uint32_t lastSymbol_ = 0;  // most atoms repeat the symbol of the atom before
+  SymbolInterner symbolIndex_;
   std::array<double, 3> low_{}, high_{};
   bool anyFinite_ = false;
 };

@@ -28,27 +28,7 @@ std::string Shortest(double value) {
 namespace {
 
 constexpr double kPowersOfTen[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
-
-// Writes `digits` (at least 1) with `decimals` of them after a point: 5 and 2 give
-// "0.05".
-char* PutFixed(char* at, std::int64_t digits, int decimals) {
-  if (digits < 0) {
-    *at++ = '-';
-    digits = -digits;
-  }
-  char reversed[24];
-  int count = 0;
-  do {
-    reversed[count++] = static_cast<char>('0' + digits % 10);
-    digits /= 10;
-  } while (digits != 0);
-  while (count <= decimals) reversed[count++] = '0';  // a zero before the point
-  for (int i = count - 1; i >= 0; --i) {
-    *at++ = reversed[i];
-    if (i == decimals && decimals > 0) *at++ = '.';
-  }
-  return at;
-}
+constexpr double kRoundingShift = 0x1.8p52;  // added and taken away, rounds to an integer
 
 }  // namespace
 
@@ -61,9 +41,16 @@ char* PutShortest(char* at, double value) {
   const double magnitude = value < 0 ? -value : value;
   if (magnitude >= 0.001 && magnitude < 100000) {
     for (int decimals = 0; decimals <= 6; ++decimals) {
-      const double scaled = std::nearbyint(value * kPowersOfTen[decimals]);
-      if (scaled / kPowersOfTen[decimals] == value) {
-        return PutFixed(at, static_cast<std::int64_t>(scaled), decimals);
+      const double product = value * kPowersOfTen[decimals];
+      // The nearest integer, ties to even as nearbyint gives it: exact below 2^51.
+      const double scaled = (product + kRoundingShift) - kRoundingShift;
+      // The division is exact but slow: it decides only for a product within a few
+      // units in its last place of an integer, as every product that reads back is
+      // (at most 1.5 units).
+      if (std::abs(product - scaled) <= std::abs(product) * 0x1p-49 &&
+          scaled / kPowersOfTen[decimals] == value) {
+        return PutFixedDecimal(at, value < 0, static_cast<std::uint64_t>(std::abs(scaled)),
+                               -decimals);
       }
     }
   }

@@ -15,7 +15,7 @@ namespace {
 // division: the value is split into lanes of 4, then 2, then 1 digits in one 64-bit
 // word (multiplying by 10486 / 2^20 divides by 100 below 43699, by 103 / 2^10 by 10
 // below 179), and the lanes, first digit lowest, become the eight characters.
-void PutEightDigits(char* at, std::uint32_t value) {
+inline void PutEightDigits(char* at, std::uint32_t value) {
   const std::uint64_t fours = value / 10000 | static_cast<std::uint64_t>(value % 10000) << 32;
   const std::uint64_t hundreds = (fours * 10486 >> 20) & 0x0000007F0000007F;
   const std::uint64_t twos = (fours - hundreds * 100) << 16 | hundreds;
@@ -70,6 +70,35 @@ int ExponentFormLength(int count, int exponent) {
   return count + (count > 1 ? 1 : 0) + 2 + (magnitude >= 100 ? 3 : 2);
 }
 
+// PutFixedDecimal with the significand's digit count known.
+inline char* PutFixed(char* at, bool negative, std::uint64_t significand, int count, int exponent) {
+  const int beforePoint = count + exponent;  // digits left of the point, if positive
+  // The digits are written 8 or 17 at a time, the first significant one first and
+  // zeros after the last, straight into place: the zeros past the number's end stay
+  // within kMaxShortestNumber bytes.
+  auto putDigits = [&](char* to) {
+    if (count <= 8) {
+      PutEightDigits(to, static_cast<std::uint32_t>(significand * kPowersOfTen[8 - count]));
+    } else {
+      PutSeventeenDigits(to, significand * kPowersOfTen[17 - count]);
+    }
+  };
+  if (negative) *at++ = '-';
+  if (exponent == 0) {
+    putDigits(at);
+    return at + count;
+  }
+  if (beforePoint > 0) {
+    putDigits(at);
+    std::memmove(at + beforePoint + 1, at + beforePoint, 16);
+    at[beforePoint] = '.';
+    return at + count + 1;
+  }
+  std::memcpy(at, "0.000", 5);
+  putDigits(at + 2 - beforePoint);
+  return at + 2 - exponent;
+}
+
 }  // namespace
 
 char* PutShortestNumber(char* at, double value) {
@@ -88,26 +117,11 @@ char* PutShortestNumber(char* at, double value) {
   if (fixedLength > ExponentFormLength(count, exponent)) {
     return std::to_chars(at, at + kMaxShortestNumber, value).ptr;
   }
-  // The digits go out in copies of a fixed size, which may write past the number's
-  // end but stay within kMaxShortestNumber bytes: a sign, 16 digits, the point and 16
-  // more at most; or a sign, "0.", three zeros (more and the exponent form is
-  // shorter) and 17 digits.
-  char digitBuffer[40];
-  PutSeventeenDigits(digitBuffer, decimal.significand);
-  std::memset(digitBuffer + 17, '0', sizeof digitBuffer - 17);
-  const char* const digits = digitBuffer + 17 - count;
-  if (value < 0) *at++ = '-';
-  if (beforePoint > 0) {
-    std::memcpy(at, digits, 16);
-    at[beforePoint] = '.';
-    std::memcpy(at + beforePoint + 1, digits + beforePoint, 16);
-    return at + fixedLength;
-  }
-  at[0] = '0';
-  at[1] = '.';
-  std::memcpy(at + 2, "0000", 4);
-  std::memcpy(at + 2 - beforePoint, digits, 17);
-  return at + fixedLength;
+  return PutFixed(at, value < 0, decimal.significand, count, exponent);
+}
+
+char* PutFixedDecimal(char* at, bool negative, std::uint64_t significand, int exponent) {
+  return PutFixed(at, negative, significand, DigitCount(significand), exponent);
 }
 
 }  // namespace torix
