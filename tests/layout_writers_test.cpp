@@ -383,7 +383,11 @@ TEST(ShortestNumbers, TheFastPathWritesWhatToCharsWrites) {
     state = state * 6364136223846793005u + 1442695040888963407u;
     const auto bits = static_cast<std::int64_t>(state >> 20);
     const int decimals = static_cast<int>(state % 8);
-    values.push_back(static_cast<double>(bits % 200000000 - 100000000) / std::pow(10.0, decimals));
+    const double decimal =
+        static_cast<double>(bits % 200000000 - 100000000) / std::pow(10.0, decimals);
+    // And its neighbours one unit in the last place away, which only to_chars writes.
+    values.insert(values.end(),
+                  {decimal, std::nextafter(decimal, 1e300), std::nextafter(decimal, -1e300)});
   }
   for (const double value : values) {
     char ours[kMaxShortest], theirs[kMaxShortest];
