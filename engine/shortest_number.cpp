@@ -26,11 +26,13 @@ inline void PutEightDigits(char* at, std::uint32_t value) {
 }
 
 // The 17 digits of a significand below 10^17, leading zeros included.
-void PutSeventeenDigits(char* at, std::uint64_t significand) {
+inline void PutSeventeenDigits(char* at, std::uint64_t significand) {
+  // Each part straight from the significand, so that the three are worked out side by
+  // side rather than one after another.
+  const std::uint64_t high = significand / 100000000;
   at[0] = static_cast<char>('0' + significand / 10000000000000000);
-  const std::uint64_t rest = significand % 10000000000000000;
-  PutEightDigits(at + 1, static_cast<std::uint32_t>(rest / 100000000));
-  PutEightDigits(at + 9, static_cast<std::uint32_t>(rest % 100000000));
+  PutEightDigits(at + 1, static_cast<std::uint32_t>(high % 100000000));
+  PutEightDigits(at + 9, static_cast<std::uint32_t>(significand - high * 100000000));
 }
 
 constexpr std::uint64_t kPowersOfTen[] = {1,
