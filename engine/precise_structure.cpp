@@ -1,19 +1,8 @@
 #include "engine/precise_structure.h"
 
-#include <algorithm>
-
 #include "engine/formatters.h"
 
 namespace torix {
-namespace {
-
-// Every atom takes at least one input line holding three number fields and a line
-// end, so a file of n bytes holds fewer than n / 16 atoms.
-constexpr std::uint64_t kFewestBytesPerAtom = 16;
-// What a header's count may reserve when the input's size is not known.
-constexpr std::uint64_t kUnboundedReserve = 1 << 16;
-
-}  // namespace
 
 double PreciseStructure::BytesPerAtom() const {
   if (symbolOfAtom.empty()) return 0;
@@ -37,11 +26,7 @@ void PreciseStructureBuilder::Header(std::int32_t AtomCount, std::int32_t, doubl
   structure_.cellA = CellA;
   structure_.cellB = CellB;
   structure_.declaredAtomCount = AtomCount;
-  if (AtomCount <= 0) return;
-  const std::uint64_t most =
-      inputBytes_ > 0 ? inputBytes_ / kFewestBytesPerAtom + 1 : kUnboundedReserve;
-  const auto reserve = static_cast<std::size_t>(
-      std::min<std::uint64_t>(static_cast<std::uint64_t>(AtomCount), most));
+  const std::size_t reserve = AtomsToReserve(AtomCount, inputBytes_);
   structure_.positions.reserve(3 * reserve);
   structure_.symbolOfAtom.reserve(reserve);
 }

@@ -15,6 +15,14 @@ constexpr std::uint64_t kUnboundedReserve = 1 << 16;
 
 }  // namespace
 
+std::size_t AtomsToReserve(std::int32_t declaredCount, std::uint64_t inputBytes) {
+  if (declaredCount <= 0) return 0;
+  const std::uint64_t most =
+      inputBytes > 0 ? inputBytes / kFewestBytesPerAtom + 1 : kUnboundedReserve;
+  return static_cast<std::size_t>(
+      std::min<std::uint64_t>(static_cast<std::uint64_t>(declaredCount), most));
+}
+
 double Structure::BytesPerAtom() const {
   if (atoms.empty()) return 0;
   double bytes = static_cast<double>(atoms.capacity() * sizeof(StructureAtom));
@@ -35,11 +43,7 @@ void StructureBuilder::Header(std::int32_t AtomCount, std::int32_t, double CellA
   structure_.cellA = CellA;
   structure_.cellB = CellB;
   structure_.declaredAtomCount = AtomCount;
-  if (AtomCount <= 0) return;
-  const std::uint64_t most =
-      inputBytes_ > 0 ? inputBytes_ / kFewestBytesPerAtom + 1 : kUnboundedReserve;
-  structure_.atoms.reserve(static_cast<std::size_t>(
-      std::min<std::uint64_t>(static_cast<std::uint64_t>(AtomCount), most)));
+  structure_.atoms.reserve(AtomsToReserve(AtomCount, inputBytes_));
 }
 
 void StructureBuilder::Atom(std::string_view Symbol, double X, double Y, double Z) {

@@ -74,6 +74,11 @@ class StructureBuilder final : public AtomSink {
   SymbolInterner symbols_;
 };
 
+// How many atoms a header's count may reserve room for: the count, but no more than
+// an input of `inputBytes` can hold (0: size not known, a modest bound); 0 for a count
+// of 0 or less.
+std::size_t AtomsToReserve(std::int32_t declaredCount, std::uint64_t inputBytes);
+
 // Smallest and largest coordinates of the atoms whose coordinates are all finite.
 struct StructureBounds {
   float low[3] = {0, 0, 0};
