@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -23,17 +24,17 @@ AtomSpool::AtomSpool() : block_(std::make_unique<SpooledAtom[]>(kBlockAtoms)) {}
 AtomSpool::~AtomSpool() = default;
 
 void AtomSpool::Add(std::string_view symbol, double x, double y, double z) {
-  const std::uint32_t index = symbolIndex_.Index(Trim(symbol), symbols_);
+  const std::uint32_t index = symbolIndex_.IndexTrimmed(symbol, symbols_);
   if (inBlock_ == kBlockAtoms) SpillBlock();
   block_[inBlock_++] = {x, y, z, index, 0};
   ++atomCount_;
-  const double coordinates[3] = {x, y, z};
   if (std::isfinite(x) && std::isfinite(y) && std::isfinite(z)) {
-    for (int axis = 0; axis < 3; ++axis) {
-      if (!anyFinite_ || coordinates[axis] < low_[axis]) low_[axis] = coordinates[axis];
-      if (!anyFinite_ || coordinates[axis] > high_[axis]) high_[axis] = coordinates[axis];
+    if (!anyFinite_) {
+      low_ = high_ = {x, y, z};
+      anyFinite_ = true;
     }
-    anyFinite_ = true;
+    low_ = {std::min(low_[0], x), std::min(low_[1], y), std::min(low_[2], z)};
+    high_ = {std::max(high_[0], x), std::max(high_[1], y), std::max(high_[2], z)};
   }
 }
 

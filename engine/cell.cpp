@@ -87,11 +87,6 @@ FractionalMap::FractionalMap(const Cell& cell)
                Crossed(cell.vectors[0], cell.vectors[1])},
       volume_(Volume(cell)) {}
 
-Vector3 FractionalMap::operator()(const Vector3& r) const {
-  return {Dot(crossed_[0], r) / volume_, Dot(crossed_[1], r) / volume_,
-          Dot(crossed_[2], r) / volume_};
-}
-
 Vector3 Cartesian(const Cell& cell, const Vector3& f) {
   Vector3 r{};
   for (int axis = 0; axis < 3; ++axis) {

@@ -48,7 +48,11 @@ Vector3 Cartesian(const Cell& cell, const Vector3& fractional);
 class FractionalMap {
  public:
   explicit FractionalMap(const Cell& cell);
-  Vector3 operator()(const Vector3& r) const;
+  // Inline: a layout calls it for every atom.
+  Vector3 operator()(const Vector3& r) const {
+    auto dot = [&](const Vector3& u) { return u[0] * r[0] + u[1] * r[1] + u[2] * r[2]; };
+    return {dot(crossed_[0]) / volume_, dot(crossed_[1]) / volume_, dot(crossed_[2]) / volume_};
+  }
 
  private:
   std::array<Vector3, 3> crossed_;

@@ -14,6 +14,7 @@
 // Coordinates are fractional, at full precision: never Cartesian under a fractional
 // name.
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <utility>
@@ -68,25 +69,47 @@ std::string CifValue(const std::string& text) {
   return quoted + "'";
 }
 
-// An atom's label: its stem and a running number, counted up in place as text.
-class RunningLabel {
+// The start of an atom's line: its label, a stem and a running number of its own that
+// is counted up in place as text (Si9, then Si10), and its type ("Si10 Si"). The text
+// sits in a buffer with room to spare, so that a short one is copied with one move of
+// kRoom bytes.
+class LineStart {
  public:
-  explicit RunningLabel(std::string stem) : text_(std::move(stem)), stemSize_(text_.size()) {}
+  static constexpr std::size_t kRoom = 32;
 
-  const std::string& Next() {
-    std::size_t at = text_.size();
+  LineStart(std::string_view stem, std::string_view type)
+      : text_(std::string(stem) + ' ' + std::string(type)),
+        size_(text_.size()),
+        stemSize_(stem.size()),
+        numberEnd_(stem.size()) {
+    if (text_.size() < kRoom) text_.resize(kRoom);
+  }
+
+  // The next atom's line start.
+  void Next() {
+    std::size_t at = numberEnd_;
     while (at > stemSize_ && text_[at - 1] == '9') text_[--at] = '0';
-    if (at == stemSize_) {
-      text_.insert(at, 1, '1');  // the first number, or 99 becoming 100
+    if (at == stemSize_) {  // the first number, or 99 becoming 100
+      text_.insert(at, 1, '1');
+      ++numberEnd_;
+      ++size_;
     } else {
       ++text_[at - 1];
     }
-    return text_;
+  }
+
+  std::size_t Room() const { return size_ > kRoom ? size_ : kRoom; }
+
+  char* Put(char* at) const {
+    std::memcpy(at, text_.data(), size_ > kRoom ? size_ : kRoom);
+    return at + size_;
   }
 
  private:
-  std::string text_;
+  std::string text_;  // the text, then unused room up to kRoom at least
+  std::size_t size_;
   std::size_t stemSize_;
+  std::size_t numberEnd_;
 };
 
 class CifWriter final : public LayoutWriter {
@@ -134,9 +157,8 @@ class CifWriter final : public LayoutWriter {
         "_atom_site_fract_z\n";
     output_.Write(text);
 
-    // Each symbol's label and type.
-    std::vector<RunningLabel> labels;
-    std::vector<std::string> types;
+    // Each symbol's label stem and type.
+    std::vector<LineStart> starts;
     for (const std::string& name : s.names) {
       std::string stem;
       for (const char c : name) {
@@ -147,19 +169,15 @@ class CifWriter final : public LayoutWriter {
       if (stem.empty() || std::string_view("_#$[];").find(stem[0]) != std::string_view::npos) {
         stem.insert(0, "X");
       }
-      labels.emplace_back(std::move(stem));
-      types.push_back(CifValue(name.empty() ? "?" : name));
+      starts.emplace_back(stem, CifValue(name.empty() ? "?" : name));
     }
     const FractionalMap fractional(cell);
     s.atoms.ForEach([&](const SpooledAtom& atom) {
       const Vector3 f = fractional({atom.x, atom.y, atom.z});
-      const std::uint32_t species = s.speciesOf[atom.symbol];
-      const std::string& label = labels[species].Next();
-      const std::string& type = types[species];
-      output_.WriteWith(label.size() + type.size() + 3 * (kMaxShortest + 1) + 2, [&](char* at) {
-        at = layouts::Put(at, label);
-        *at++ = ' ';
-        at = layouts::Put(at, type);
+      LineStart& start = starts[s.speciesOf[atom.symbol]];
+      start.Next();
+      output_.WriteWith(start.Room() + 3 * (kMaxShortest + 1) + 2, [&](char* at) {
+        at = start.Put(at);
         // Fractions seldom have few decimals: straight to the round-trip form.
         for (const double value : f) {
           *at++ = ' ';

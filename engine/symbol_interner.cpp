@@ -6,6 +6,7 @@ namespace torix {
 
 void SymbolInterner::Clear() {
   packedCount_ = 0;
+  slotKeys_.fill(0);
   index_.clear();
 }
 

@@ -3,11 +3,15 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
+
+#include "engine/fields.h"
 
 namespace torix {
 
@@ -37,12 +41,47 @@ class SymbolInterner {
     return FindOrAdd(text, symbols);
   }
 
+  // Index(Trim(field), symbols), for fields read from text: a short field is trimmed
+  // and looked up without a branch that depends on its text (which symbol comes next
+  // is seldom predictable), through a table of recent fields' keys.
+  std::uint32_t IndexTrimmed(std::string_view field, std::vector<StructureSymbol>& symbols) {
+    // 1 to 8 bytes, blanks after them; the byte order of the word is that of memory.
+    if (std::endian::native == std::endian::little && field.size() - 1 < 8) {
+      std::uint64_t word = 0x2020202020202020;
+      std::memcpy(&word, field.data(), field.size());
+      // The top bit of each byte above a blank (code 32) as Trim has it.
+      const std::uint64_t kept =
+          (((word & 0x7F7F7F7F7F7F7F7F) + 0x5F5F5F5F5F5F5F5F) | word) & 0x8080808080808080;
+      if (kept != 0) {
+        const int first = std::countr_zero(kept) / 8;
+        const int length = (63 - std::countl_zero(kept)) / 8 - first + 1;
+        if (length <= static_cast<int>(kPackedLength)) {
+          const std::uint64_t key = (word >> (8 * first) & ~(~std::uint64_t{0} << (8 * length))) |
+                                    std::uint64_t(length) << 56;
+          const std::size_t slot = (key * 0x9E3779B97F4A7C15) >> (64 - kSlotBits);
+          if (slotKeys_[slot] == key) {
+            ++symbols[slotIndex_[slot]].atomCount;
+            return slotIndex_[slot];
+          }
+          const std::uint32_t index =
+              Index(field.substr(static_cast<std::size_t>(first), static_cast<std::size_t>(length)),
+                    symbols);
+          slotKeys_[slot] = key;
+          slotIndex_[slot] = index;
+          return index;
+        }
+      }
+    }
+    return Index(Trim(field), symbols);
+  }
+
   // Forgets every text, for the next structure.
   void Clear();
 
  private:
   static constexpr std::size_t kPackedLength = 7;
   static constexpr std::size_t kPackedSymbols = 16;
+  static constexpr int kSlotBits = 6;
   static std::uint64_t Pack(std::string_view text) {
     std::uint64_t key = std::uint64_t{text.size()} << 56;
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -55,6 +94,9 @@ class SymbolInterner {
   std::array<std::uint64_t, kPackedSymbols> packedKeys_{};
   std::array<std::uint32_t, kPackedSymbols> packedIndex_{};
   std::size_t packedCount_ = 0;
+  // Keys of recent fields by a hash of the key (0: none; a key has a length of 1 to 7).
+  std::array<std::uint64_t, std::size_t{1} << kSlotBits> slotKeys_{};
+  std::array<std::uint32_t, std::size_t{1} << kSlotBits> slotIndex_{};
   std::unordered_map<std::string, std::uint32_t> index_;
 };
 

@@ -218,6 +218,33 @@ TEST_F(LayoutWriters, CifLabelsCountOnPastEachPowerOfTen) {
   }
 }
 
+// Labels that with their type fill the room copied in one move, and long ones beyond
+// it, keep counting as the short ones do.
+TEST_F(LayoutWriters, CifLabelsOfLongSymbolsCountOnToo) {
+  const std::string fifteen = "Abcdefghijklmno";  // "Abcdefghijklmno1 Abcdefghijklmno": 32
+  const std::string forty(40, 'Q');
+  const std::string text = Write(SaveType::Cif, [&](Conversion& c) {
+    c.WriteCell(Hexagonal(30, 5));
+    c.WriteHeader(24, 0, 3, 3, "labels");
+    for (int i = 0; i < 12; ++i) {
+      c.WriteAtom(fifteen, 0.1 * i, 0, 0, 2 * i + 1, 0);
+      c.WriteAtom(forty, 0, 0.1 * i, 0, 2 * i + 2, 0);
+    }
+    c.WriteTrailer(24, 3, 3);
+  });
+  Lines starts;
+  for (const std::string& line : SplitLf(text)) {
+    const Lines words = Words(line);
+    if (words.size() == 5) starts.push_back(words[0] + " " + words[1]);
+  }
+  ASSERT_EQ(starts.size(), 24u);
+  for (int i = 0; i < 12; ++i) {
+    const std::string number = std::to_string(i + 1);
+    EXPECT_EQ(starts[2 * i], fifteen + number + " " + fifteen);
+    EXPECT_EQ(starts[2 * i + 1], forty + number + " " + forty);
+  }
+}
+
 TEST_F(LayoutWriters, LayoutsThatNeedACellGetABoxAndSaySo) {
   const std::string text = Write(SaveType::Cif, [](Conversion& c) {
     c.WriteHeader(2, 0, 0, 0, "molecule");
