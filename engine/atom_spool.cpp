@@ -13,12 +13,6 @@
 #include "engine/unnamed_spool.h"
 
 namespace torix {
-namespace {
-
-constexpr std::size_t kBlockBytes = sizeof(SpooledAtom) * (1 << 15);
-
-}  // namespace
-
 AtomSpool::AtomSpool() : block_(std::make_unique<SpooledAtom[]>(kBlockAtoms)) {}
 
 AtomSpool::~AtomSpool() = default;

@@ -58,7 +58,11 @@ class AtomSpool {
   }
 
  private:
-  static constexpr std::int64_t kBlockAtoms = 1 << 15;  // 1 MiB of atoms
+  // 128 KiB of atoms: small, since each page a conversion touches first costs a fault
+  // (tens of microseconds on some virtual machines), yet few calls write and read the
+  // file.
+  static constexpr std::int64_t kBlockAtoms = 1 << 12;
+  static constexpr std::size_t kBlockBytes = sizeof(SpooledAtom) * kBlockAtoms;
 
   const SpooledAtom* Block(std::int64_t index) const;  // reads block `index` back
   void SpillBlock();

@@ -47,8 +47,7 @@ class SymbolInterner {
   std::uint32_t IndexTrimmed(std::string_view field, std::vector<StructureSymbol>& symbols) {
     // 1 to 8 bytes, blanks after them; the byte order of the word is that of memory.
     if (std::endian::native == std::endian::little && field.size() - 1 < 8) {
-      std::uint64_t word = 0x2020202020202020;
-      std::memcpy(&word, field.data(), field.size());
+      const std::uint64_t word = PaddedWord(field);
       // The top bit of each byte above a blank (code 32) as Trim has it.
       const std::uint64_t kept =
           (((word & 0x7F7F7F7F7F7F7F7F) + 0x5F5F5F5F5F5F5F5F) | word) & 0x8080808080808080;
@@ -88,6 +87,27 @@ class SymbolInterner {
       key |= std::uint64_t{static_cast<unsigned char>(text[i])} << (8 * i);
     }
     return key;
+  }
+  // The 1 to 8 bytes of `text` in one word, in memory order, blanks after them: from
+  // two loads that may overlap, never from memory just stored.
+  static std::uint64_t PaddedWord(std::string_view text) {
+    const char* const bytes = text.data();
+    const std::size_t size = text.size();
+    std::uint64_t word;
+    if (size >= 4) {
+      std::uint32_t first, last;
+      std::memcpy(&first, bytes, 4);
+      std::memcpy(&last, bytes + size - 4, 4);
+      word = first | std::uint64_t{last} << (8 * (size - 4));
+    } else if (size >= 2) {
+      std::uint16_t first, last;
+      std::memcpy(&first, bytes, 2);
+      std::memcpy(&last, bytes + size - 2, 2);
+      word = first | std::uint64_t{last} << (8 * (size - 2));
+    } else {
+      word = static_cast<unsigned char>(bytes[0]);
+    }
+    return size < 8 ? word | 0x2020202020202020 << (8 * size) : word;
   }
   std::uint32_t FindOrAdd(std::string_view text, std::vector<StructureSymbol>& symbols);
 

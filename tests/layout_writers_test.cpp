@@ -301,8 +301,9 @@ TEST_F(LayoutWriters, ManyAtomsComeBackInTheirOrder) {
   });
   const Lines lines = SplitLf(text);
   ASSERT_EQ(lines.size(), kAtoms + 2u);
-  for (const int i : {0, 1, 32767, 32768, 65536, kAtoms - 1}) {
-    EXPECT_EQ(lines[i + 2], std::string(i % 3 == 0 ? "O " : "H ") + std::to_string(i) + " 0 0");
+  // Every line: the atoms span many blocks of the spool, whatever their size.
+  for (int i = 0; i < kAtoms; ++i) {
+    ASSERT_EQ(lines[i + 2], std::string(i % 3 == 0 ? "O " : "H ") + std::to_string(i) + " 0 0");
   }
 }
 

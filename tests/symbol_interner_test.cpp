@@ -14,13 +14,15 @@ namespace torix {
 namespace {
 
 TEST(SymbolInterner, TrimmedFieldsGetTheIndexOfTheirTrimmedText) {
-  // Fields as the readers pass them: fixed columns with blanks on either side, tabs,
-  // eight bytes that trim to seven or stay eight, long ones, and fields of blanks only.
+  // Fields as the readers pass them: fixed columns of every width from 1 to 9 with
+  // blanks on either side, tabs, eight bytes that trim to seven or stay eight, long ones,
+  // and fields of blanks only.
   const std::vector<std::string> fields = {
-      " O",  "O ",       "O",       "Si",       " Si ",      "\tNa",           "Na\t",
-      "S i", " S i",     "ABCDEFG", " ABCDEFG", "ABCDEFG ",  "ABCDEFGH",       " ABCDEFGH",
-      "  ",  "",         "\x01",    "\xC3\x85", " \xC3\x85", "LongSymbolName", " O",
-      "Si",  "ABCDEFGH", "\t",      "O\x7F",    "\x7F"};
+      " O",    "O ",       "O",       "Si",       " Si ",      "\tNa",           "Na\t",
+      "S i",   " S i",     "ABCDEFG", " ABCDEFG", "ABCDEFG ",  "ABCDEFGH",       " ABCDEFGH",
+      "  ",    "",         "\x01",    "\xC3\x85", " \xC3\x85", "LongSymbolName", " O",
+      "Si",    "ABCDEFGH", "\t",      "O\x7F",    "\x7F",      " Si  ",          "  Cl  ",
+      "Fe   ", "  Fe ",    "   Fe  "};
   SymbolInterner fast;
   SymbolInterner plain;
   std::vector<StructureSymbol> fastSymbols;
