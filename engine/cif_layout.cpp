@@ -101,7 +101,11 @@ class LineStart {
   std::size_t Room() const { return size_ > kRoom ? size_ : kRoom; }
 
   char* Put(char* at) const {
-    std::memcpy(at, text_.data(), size_ > kRoom ? size_ : kRoom);
+    if (size_ <= kRoom) {
+      std::memcpy(at, text_.data(), kRoom);  // a fixed size: moved inline, no call
+    } else {
+      std::memcpy(at, text_.data(), size_);
+    }
     return at + size_;
   }
 

@@ -27,4 +27,12 @@ std::uint32_t SymbolInterner::FindOrAdd(std::string_view text,
   return index;
 }
 
+std::uint32_t SymbolInterner::AddToSlot(std::size_t slot, std::uint64_t key, std::string_view text,
+                                        std::vector<StructureSymbol>& symbols) {
+  const std::uint32_t index = Index(text, symbols);
+  slotKeys_[slot] = key;
+  slotIndex_[slot] = index;
+  return index;
+}
+
 }  // namespace torix

@@ -46,28 +46,26 @@ class SymbolInterner {
   // is seldom predictable), through a table of recent fields' keys.
   std::uint32_t IndexTrimmed(std::string_view field, std::vector<StructureSymbol>& symbols) {
     // 1 to 8 bytes, blanks after them; the byte order of the word is that of memory.
-    if (std::endian::native == std::endian::little && field.size() - 1 < 8) {
+    if (std::endian::native == std::endian::little && field.size() - 1 < 8) [[likely]] {
       const std::uint64_t word = PaddedWord(field);
       // The top bit of each byte above a blank (code 32) as Trim has it.
       const std::uint64_t kept =
           (((word & 0x7F7F7F7F7F7F7F7F) + 0x5F5F5F5F5F5F5F5F) | word) & 0x8080808080808080;
-      if (kept != 0) {
+      if (kept != 0) [[likely]] {
         const int first = std::countr_zero(kept) / 8;
         const int length = (63 - std::countl_zero(kept)) / 8 - first + 1;
-        if (length <= static_cast<int>(kPackedLength)) {
+        if (length <= static_cast<int>(kPackedLength)) [[likely]] {
           const std::uint64_t key = (word >> (8 * first) & ~(~std::uint64_t{0} << (8 * length))) |
                                     std::uint64_t(length) << 56;
           const std::size_t slot = (key * 0x9E3779B97F4A7C15) >> (64 - kSlotBits);
-          if (slotKeys_[slot] == key) {
+          if (slotKeys_[slot] == key) [[likely]] {
             ++symbols[slotIndex_[slot]].atomCount;
             return slotIndex_[slot];
           }
-          const std::uint32_t index =
-              Index(field.substr(static_cast<std::size_t>(first), static_cast<std::size_t>(length)),
-                    symbols);
-          slotKeys_[slot] = key;
-          slotIndex_[slot] = index;
-          return index;
+          return AddToSlot(
+              slot, key,
+              field.substr(static_cast<std::size_t>(first), static_cast<std::size_t>(length)),
+              symbols);
         }
       }
     }
@@ -110,6 +108,9 @@ class SymbolInterner {
     return size < 8 ? word | 0x2020202020202020 << (8 * size) : word;
   }
   std::uint32_t FindOrAdd(std::string_view text, std::vector<StructureSymbol>& symbols);
+  // Index(text, symbols), remembered in `slot` under `key`.
+  std::uint32_t AddToSlot(std::size_t slot, std::uint64_t key, std::string_view text,
+                          std::vector<StructureSymbol>& symbols);
 
   std::array<std::uint64_t, kPackedSymbols> packedKeys_{};
   std::array<std::uint32_t, kPackedSymbols> packedIndex_{};
