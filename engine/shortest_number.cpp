@@ -50,16 +50,19 @@ int DigitCount(std::uint64_t value) {
 // end stay within kMaxShortestNumber bytes.
 inline char* PutFixed(char* at, bool negative, std::uint64_t significand, int count, int exponent) {
   const int beforePoint = count + exponent;  // digits left of the point, if positive
+  // Three shapes: digits alone (an integer), digits with a point among them, and
+  // "0." with up to three zeros before the digits.
+  const bool pointAmong = beforePoint > 0 && exponent < 0;
   // Without a branch: the signs of coordinates come in no order a predictor could learn.
   *at = '-';
   at += negative ? 1 : 0;
-  char* const end = at + (beforePoint > 0 ? count + (exponent < 0 ? 1 : 0) : 2 - exponent);
+  char* const end = at + (beforePoint > 0 ? count + (pointAmong ? 1 : 0) : 2 - exponent);
   if (beforePoint <= 0) std::memcpy(at, "0.000", 5);
-  char* digits = beforePoint > 0 ? at : at + 2 - beforePoint;
+  char* const digits = beforePoint > 0 ? at : at + 2 - beforePoint;
   if (count <= 8) {
     const std::uint64_t text =
         EightDigits(static_cast<std::uint32_t>(significand * kPowersOfTen[8 - count]));
-    if (beforePoint > 0 && exponent < 0) {
+    if (pointAmong) {
       // The point goes into the word: every digit one place on, then the word again with
       // its first digits in place and the point after them.
       StoreWord(at + 1, text);
@@ -70,11 +73,11 @@ inline char* PutFixed(char* at, bool negative, std::uint64_t significand, int co
     return end;
   }
   const digit_text::Seventeen text(significand * kPowersOfTen[17 - count]);
-  if (beforePoint > 0 && exponent < 0 && beforePoint < 16) {
+  if (pointAmong && beforePoint < 16) {
     text.PutWithPoint(at, beforePoint);
   } else {
     text.Put(digits);
-    if (beforePoint > 0 && exponent < 0) {
+    if (pointAmong) {  // 16 digits before the point: rare enough for a move
       std::memmove(at + beforePoint + 1, at + beforePoint, 16);
       at[beforePoint] = '.';
     }
