@@ -155,6 +155,13 @@ class VectorSeventeen {
                         _mm_set1_epi8('0'));
   }
 
+  // Four unsigned 16-bit multipliers, the first lane's first, for both fours of the
+  // register (_mm_set_epi16 takes them as shorts, last lane first).
+  static __m128i Lanes(std::uint16_t a, std::uint16_t b, std::uint16_t c, std::uint16_t d) {
+    const auto lane = [](std::uint16_t value) { return static_cast<short>(value); };
+    return _mm_set_epi16(lane(d), lane(c), lane(b), lane(a), lane(d), lane(c), lane(b), lane(a));
+  }
+
   // Two 32-bit lanes per four digits (4n, n below 10^4) become four 16-bit lanes of its
   // digits: n / 1000, n / 100, n / 10 and n, each from one high multiplication and a
   // shift (4n x 33555 / 2^27, 4n x 41944 / 2^24, 4n x 52429 / 2^21, 4n x 2^15 / 2^17),
@@ -162,9 +169,7 @@ class VectorSeventeen {
   static __m128i FourDigitLanes(__m128i fours) {
     const __m128i spread = _mm_or_si128(fours, _mm_slli_epi32(fours, 16));
     const __m128i quotients = _mm_mulhi_epu16(
-        _mm_mulhi_epu16(spread,
-                        _mm_set_epi16(-32768, 52429, 41944, 33555, -32768, 52429, 41944, 33555)),
-        _mm_set_epi16(-32768, 2048, 256, 32, -32768, 2048, 256, 32));
+        _mm_mulhi_epu16(spread, Lanes(33555, 41944, 52429, 32768)), Lanes(32, 256, 2048, 32768));
     return _mm_sub_epi16(quotients,
                          _mm_slli_epi64(_mm_mullo_epi16(quotients, _mm_set1_epi16(10)), 16));
   }
