@@ -1,0 +1,67 @@
+// The planes of one period of a crystal along a face's normal, for one rectangular
+// cell of the face: which atoms each plane holds and where, how far apart the planes
+// are, how many bonds a cut above each plane breaks, and which plane makes the default
+// top.
+//
+// A plane is a set of atoms whose heights differ by less than the plane tolerance,
+// clustered transitively, also across the period's boundary. Bonds are the pairs of
+// atoms closer than kBondLengthFactor times the nearest-neighbour distance of either
+// atom. The default top is the plane under the cut that breaks the fewest bonds (per
+// cell: every cut has the same area); ties go to the densest plane, then to the first
+// composition in alphabetical order, then to the highest plane of the period. That is
+// the bulk termination a surface scientist starts from: GaN (0001) cut through the
+// bonds along c gives Ga on top, (000-1) N; rutile (110) gets its bridging oxygen rows
+// on top (two bonds broken per cell against three for the other cuts); SrTiO3 (001),
+// whose two cuts break as many bonds, gets the denser TiO2 plane.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/crystal/crystal_symmetry.h"
+#include "engine/crystal/surface_lattice.h"
+#include "engine/crystal/surface_rectangle.h"
+
+namespace torix {
+
+inline constexpr double kPlaneTolerance = 0.05;   // Å
+inline constexpr double kBondLengthFactor = 1.2;  // over the nearest-neighbour distance
+
+// An atom of a plane's pattern in one rectangle: its in-plane position as fractions of
+// the rectangle's sides (not wrapped) and its height along the normal (Å).
+struct PatternAtom {
+  int species = 0;
+  double a = 0, b = 0;
+  double height = 0;
+};
+
+struct StackPlane {
+  std::vector<PatternAtom> atoms;  // those of one rectangle
+  double top = 0, bottom = 0;      // the highest and lowest atom's height
+  double meanHeight = 0;
+  std::int64_t bondsCutAbove = 0;  // per rectangle, by a cut just above the plane
+  std::string composition;         // per rectangle, "Ti2O2"
+};
+
+struct PlaneStack {
+  // One period, highest plane first, all heights within one period.
+  std::vector<StackPlane> planes;
+  std::size_t defaultTop = 0;  // index into planes
+  double period = 0;           // Å
+  // What the stacking vector adds to an atom's rectangle fractions and height: one
+  // period down is (-shiftA, -shiftB, -period).
+  double shiftA = 0, shiftB = 0;
+};
+
+// Raises SlabNotPossible when the atoms form no separate planes along the normal (every
+// gap between heights below the tolerance).
+PlaneStack BuildPlaneStack(const CrystalSymmetry& symmetry, const std::vector<std::string>& species,
+                           const SurfaceLattice& lattice, const SurfaceRectangle& rectangle,
+                           double planeTolerance);
+
+// "Ti2O2": the count of each species (in the order of `species`), 1 left out.
+std::string CompositionText(const std::vector<PatternAtom>& atoms,
+                            const std::vector<std::string>& species);
+
+}  // namespace torix

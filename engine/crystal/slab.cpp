@@ -1,0 +1,140 @@
+#include "engine/crystal/slab.h"
+
+#include <algorithm>
+#include <functional>
+#include <limits>
+#include <tuple>
+
+#include "engine/crystal/slab_errors.h"
+
+namespace torix {
+
+namespace {
+
+inline constexpr std::int64_t kMostAtoms = std::numeric_limits<std::int32_t>::max();
+
+std::string AtomsText(double count) {
+  return count >= 1e15 ? "more than 10^15" : std::to_string(static_cast<std::int64_t>(count));
+}
+
+}  // namespace
+
+SlabPlan::SlabPlan(const CrystalFace& face, const SlabRequest& request)
+    : species_(face.Species()),
+      lengthA_(face.Rectangle().lengthA),
+      lengthB_(face.Rectangle().lengthB),
+      repeatX_(request.repeatX),
+      repeatY_(request.repeatY) {
+  CheckSlabRequest(request);
+  const PlaneStack& stack = face.Stack();
+  const std::size_t q = stack.planes.size();
+  if (static_cast<std::size_t>(request.termination) > q) {
+    throw SlabNotPossible("--termination " + std::to_string(request.termination) + ": the " +
+                          FaceText(face.Face()) + " face of " + face.Name() + " has " +
+                          std::to_string(q) + (q == 1 ? " termination" : " terminations"));
+  }
+  period_ = stack.period;
+  shiftA_ = stack.shiftA;
+  shiftB_ = stack.shiftB;
+
+  // The period from the chosen top down; the planes past the end of the stack's period
+  // belong to the next period down.
+  const std::size_t top = (stack.defaultTop + static_cast<std::size_t>(request.termination) - 1) % q;
+  std::vector<std::vector<PatternAtom>> period;
+  for (std::size_t k = 0; k < q; ++k) {
+    const std::size_t index = (top + k) % q;
+    std::vector<PatternAtom> atoms = stack.planes[index].atoms;
+    if (index < top) {
+      for (PatternAtom& atom : atoms) {
+        atom.a -= shiftA_;
+        atom.b -= shiftB_;
+        atom.height -= period_;
+      }
+    }
+    period.push_back(std::move(atoms));
+  }
+
+  // The top plane's highest atom is z = 0; the top atom that comes first (by species
+  // name, then y, then x) is placed at x = y = 0.
+  const std::vector<PatternAtom>& topAtoms = period.front();
+  double highest = topAtoms.front().height;
+  for (const PatternAtom& atom : topAtoms) highest = std::max(highest, atom.height);
+  const PatternAtom* origin = &topAtoms.front();
+  for (const PatternAtom& atom : topAtoms) {
+    const auto key = [&](const PatternAtom& p) {
+      return std::make_tuple(std::cref(species_[p.species]), WrapFraction(p.b), WrapFraction(p.a));
+    };
+    if (key(atom) < key(*origin)) origin = &atom;
+  }
+  const double originA = origin->a, originB = origin->b;
+  for (const std::vector<PatternAtom>& atoms : period) {
+    std::vector<SlabAtom> plane;
+    for (const PatternAtom& atom : atoms) {
+      plane.push_back({atom.species, atom.a - originA, atom.b - originB, highest - atom.height});
+    }
+    largestPlane_ = std::max(largestPlane_, plane.size());
+    planes_.push_back(std::move(plane));
+  }
+
+  // How many planes: --layers, every plane down to --depth (plane e of period m lies at
+  // its top's depth plus m periods), or one period.
+  double planes = static_cast<double>(q);
+  if (request.layers) {
+    planes = static_cast<double>(*request.layers);
+  } else if (request.depth) {
+    planes = 0;
+    for (const std::vector<SlabAtom>& plane : planes_) {
+      double topZ = plane.front().z;
+      for (const SlabAtom& atom : plane) topZ = std::min(topZ, atom.z);
+      if (topZ <= *request.depth) planes += std::floor((*request.depth - topZ) / period_) + 1;
+    }
+  }
+  double periodAtoms = 0;
+  for (const std::vector<SlabAtom>& plane : planes_) periodAtoms += static_cast<double>(plane.size());
+  const double cells = static_cast<double>(repeatX_) * repeatY_;
+  const double roughAtoms = (planes / static_cast<double>(q) + 1) * periodAtoms * cells;
+  if (roughAtoms > 2.0 * kMostAtoms) {
+    throw SlabNotPossible("the slab would hold " + AtomsText(planes / q * periodAtoms * cells) +
+                          " atoms, more than " + std::to_string(kMostAtoms));
+  }
+  planeCount_ = static_cast<std::int64_t>(planes);
+  const auto qSize = static_cast<std::int64_t>(q);
+  std::int64_t atoms = 0;
+  std::vector<bool> present(species_.size(), false);
+  for (std::int64_t e = 0; e < std::min(planeCount_, qSize); ++e) {
+    const std::vector<SlabAtom>& plane = planes_[static_cast<std::size_t>(e)];
+    const std::int64_t copies = (planeCount_ - e + qSize - 1) / qSize;  // planes e, e+q, ...
+    atoms += copies * static_cast<std::int64_t>(plane.size());
+    for (const SlabAtom& atom : plane) present[atom.species] = true;
+  }
+  atoms *= static_cast<std::int64_t>(repeatX_) * repeatY_;
+  if (atoms > kMostAtoms) {
+    throw SlabNotPossible("the slab would hold " + std::to_string(atoms) + " atoms, more than " +
+                          std::to_string(kMostAtoms));
+  }
+  atomCount_ = static_cast<std::int32_t>(atoms);
+  speciesWritten_ = static_cast<std::int32_t>(std::count(present.begin(), present.end(), true));
+
+  // The deepest atom is in the last plane, computed as Generate computes it.
+  const std::int64_t last = planeCount_ - 1;
+  const double dz = static_cast<double>(last / qSize) * period_;
+  for (const SlabAtom& atom : planes_[static_cast<std::size_t>(last % qSize)]) {
+    deepestZ_ = std::max(deepestZ_, atom.z + dz);
+  }
+}
+
+Cell SlabPlan::OutputCell(double vacuum) const {
+  Cell cell;
+  cell.vectors = {{{CellA(), 0, 0}, {0, CellB(), 0}, {0, 0, deepestZ_ + vacuum}}};
+  cell.periodic = {true, true, false};
+  return cell;
+}
+
+void FeedSlab(const SlabPlan& plan, AtomSink& sink, std::string_view title, double vacuum) {
+  sink.SetCell(plan.OutputCell(vacuum));
+  sink.Header(plan.AtomCount(), plan.SpeciesWritten(), plan.CellA(), plan.CellB(), title);
+  plan.Generate([&](std::string_view symbol, double x, double y, double z) { sink.Atom(symbol, x, y, z); });
+  sink.Trailer(plan.AtomCount(), plan.CellA(), plan.CellB());
+}
+
+}  // namespace torix
