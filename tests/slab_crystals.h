@@ -16,7 +16,7 @@ struct CrystalRecipe {
   std::string name;
   CellParameters cell;
   std::vector<std::pair<std::string, Vector3>> atoms;  // species, conventional fractions
-  std::vector<Vector3> centring;                        // lattice translations besides 0
+  std::vector<Vector3> centring;                       // lattice translations besides 0
 };
 
 inline BulkCrystal MakeBulk(const CrystalRecipe& recipe) {
@@ -40,7 +40,8 @@ inline BulkCrystal MakeBulk(const CrystalRecipe& recipe) {
 
 // Every atom of `atoms` repeated at each centring translation.
 inline std::vector<std::pair<std::string, Vector3>> Centred(
-    const std::vector<std::pair<std::string, Vector3>>& atoms, const std::vector<Vector3>& centring) {
+    const std::vector<std::pair<std::string, Vector3>>& atoms,
+    const std::vector<Vector3>& centring) {
   std::vector<std::pair<std::string, Vector3>> all = atoms;
   for (const Vector3& t : centring) {
     for (const auto& [species, f] : atoms) {
@@ -56,23 +57,31 @@ inline const std::vector<Vector3> kFaceCentring{{0, 0.5, 0.5}, {0.5, 0, 0.5}, {0
 inline const std::vector<Vector3> kBodyCentring{{0.5, 0.5, 0.5}};
 
 inline CrystalRecipe Copper() {
-  return {"Cu.cif", {3.615, 3.615, 3.615, 90, 90, 90}, Centred({{"Cu", {0, 0, 0}}}, kFaceCentring),
+  return {"Cu.cif",
+          {3.615, 3.615, 3.615, 90, 90, 90},
+          Centred({{"Cu", {0, 0, 0}}}, kFaceCentring),
           kFaceCentring};
 }
 
 inline CrystalRecipe Iron() {
-  return {"Fe.cif", {2.8665, 2.8665, 2.8665, 90, 90, 90},
-          Centred({{"Fe", {0, 0, 0}}}, kBodyCentring), kBodyCentring};
+  return {"Fe.cif",
+          {2.8665, 2.8665, 2.8665, 90, 90, 90},
+          Centred({{"Fe", {0, 0, 0}}}, kBodyCentring),
+          kBodyCentring};
 }
 
 inline CrystalRecipe Silicon() {
-  return {"Si.cif", {5.431, 5.431, 5.431, 90, 90, 90},
-          Centred({{"Si", {0, 0, 0}}, {"Si", {0.25, 0.25, 0.25}}}, kFaceCentring), kFaceCentring};
+  return {"Si.cif",
+          {5.431, 5.431, 5.431, 90, 90, 90},
+          Centred({{"Si", {0, 0, 0}}, {"Si", {0.25, 0.25, 0.25}}}, kFaceCentring),
+          kFaceCentring};
 }
 
 inline CrystalRecipe RockSalt() {
-  return {"NaCl.cif", {5.64, 5.64, 5.64, 90, 90, 90},
-          Centred({{"Na", {0, 0, 0}}, {"Cl", {0.5, 0.5, 0.5}}}, kFaceCentring), kFaceCentring};
+  return {"NaCl.cif",
+          {5.64, 5.64, 5.64, 90, 90, 90},
+          Centred({{"Na", {0, 0, 0}}, {"Cl", {0.5, 0.5, 0.5}}}, kFaceCentring),
+          kFaceCentring};
 }
 
 inline CrystalRecipe Magnesium() {

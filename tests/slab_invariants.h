@@ -61,7 +61,8 @@ inline std::vector<Vector3> LatticeTranslations(const CrystalRecipe& recipe, int
   for (int i = -range; i <= range; ++i) {
     for (int j = -range; j <= range; ++j) {
       for (int k = -range; k <= range; ++k) {
-        for (const Vector3& c : offsets) translations.push_back(Cartesian(cell, {i + c[0], j + c[1], k + c[2]}));
+        for (const Vector3& c : offsets)
+          translations.push_back(Cartesian(cell, {i + c[0], j + c[1], k + c[2]}));
       }
     }
   }
@@ -69,7 +70,7 @@ inline std::vector<Vector3> LatticeTranslations(const CrystalRecipe& recipe, int
 }
 
 struct PlaneLayer {
-  double height = 0;                       // mean, along the normal (bulk) or z (slab)
+  double height = 0;                      // mean, along the normal (bulk) or z (slab)
   std::map<std::string, double> density;  // atoms per Å² by species
 };
 
@@ -78,7 +79,8 @@ template <typename Height>
 std::vector<std::vector<std::size_t>> Clusters(std::size_t count, Height height, double tolerance) {
   std::vector<std::vector<std::size_t>> clusters;
   for (std::size_t i = 0; i < count; ++i) {
-    if (clusters.empty() || height(i) - height(clusters.back().back()) >= tolerance) clusters.emplace_back();
+    if (clusters.empty() || height(i) - height(clusters.back().back()) >= tolerance)
+      clusters.emplace_back();
     clusters.back().push_back(i);
   }
   return clusters;
@@ -112,7 +114,8 @@ inline BulkPlanes BulkPlaneSequence(const CrystalRecipe& recipe, const std::arra
     const double h = DotOf(Cartesian(cell, f), normal);
     folded.push_back({h - d * std::floor(h / d), species});
   }
-  std::sort(folded.begin(), folded.end(), [](const Folded& p, const Folded& q) { return p.height < q.height; });
+  std::sort(folded.begin(), folded.end(),
+            [](const Folded& p, const Folded& q) { return p.height < q.height; });
   std::size_t start = 0;
   double largest = folded.front().height + d - folded.back().height;
   for (std::size_t i = 0; i + 1 < folded.size(); ++i) {
@@ -124,8 +127,8 @@ inline BulkPlanes BulkPlaneSequence(const CrystalRecipe& recipe, const std::arra
   for (std::size_t i = 0; i < start; ++i) folded[i].height += d;
   std::rotate(folded.begin(), folded.begin() + static_cast<std::ptrdiff_t>(start), folded.end());
   const double volume = std::abs(Volume(cell));
-  for (const auto& cluster :
-       Clusters(folded.size(), [&](std::size_t i) { return folded[i].height; }, tolerance)) {
+  for (const auto& cluster : Clusters(
+           folded.size(), [&](std::size_t i) { return folded[i].height; }, tolerance)) {
     PlaneLayer plane;
     for (std::size_t i : cluster) {
       plane.height += folded[i].height / static_cast<double>(cluster.size());
@@ -139,9 +142,11 @@ inline BulkPlanes BulkPlaneSequence(const CrystalRecipe& recipe, const std::arra
 // The slab's planes from the top down.
 inline std::vector<PlaneLayer> SlabPlaneSequence(std::vector<WrittenAtom> atoms, double cellA,
                                                  double cellB, double tolerance) {
-  std::sort(atoms.begin(), atoms.end(), [](const WrittenAtom& p, const WrittenAtom& q) { return p.z < q.z; });
+  std::sort(atoms.begin(), atoms.end(),
+            [](const WrittenAtom& p, const WrittenAtom& q) { return p.z < q.z; });
   std::vector<PlaneLayer> planes;
-  for (const auto& cluster : Clusters(atoms.size(), [&](std::size_t i) { return atoms[i].z; }, tolerance)) {
+  for (const auto& cluster : Clusters(
+           atoms.size(), [&](std::size_t i) { return atoms[i].z; }, tolerance)) {
     PlaneLayer plane;
     for (std::size_t i : cluster) {
       plane.height += atoms[i].z / static_cast<double>(cluster.size());
@@ -156,14 +161,17 @@ inline bool SameDensities(const PlaneLayer& p, const PlaneLayer& q) {
   if (p.density.size() != q.density.size()) return false;
   for (const auto& [species, density] : p.density) {
     const auto other = q.density.find(species);
-    if (other == q.density.end() || std::abs(other->second - density) > 1e-9 * density) return false;
+    if (other == q.density.end() || std::abs(other->second - density) > 1e-9 * density)
+      return false;
   }
   return true;
 }
 
-// The bulk plane the slab's top plane is, when the slab's planes (densities and
-// spacings) run down the bulk's sequence from it; -1 when they match no window.
-inline int WindowStart(const BulkPlanes& bulk, const std::vector<PlaneLayer>& slab) {
+// The bulk planes the slab's top plane can be: those from which the slab's planes
+// (densities and spacings) run down the bulk's sequence. Empty when they match no
+// window; more than one where the bulk's planes look alike (hcp's A and B).
+inline std::vector<int> WindowStarts(const BulkPlanes& bulk, const std::vector<PlaneLayer>& slab) {
+  std::vector<int> starts;
   const std::size_t q = bulk.planes.size();
   for (std::size_t start = 0; start < q; ++start) {
     bool matches = true;
@@ -177,17 +185,19 @@ inline int WindowStart(const BulkPlanes& bulk, const std::vector<PlaneLayer>& sl
         matches = std::abs((slab[p + 1].height - slab[p].height) - bulkSpacing) < 1e-6;
       }
     }
-    if (matches) return static_cast<int>(start);
+    if (matches) starts.push_back(static_cast<int>(start));
   }
-  return -1;
+  return starts;
 }
 
 // The least area of a rectangle of two lattice vectors in the plane, each at most
 // `mostSide` long: every pair of in-plane lattice vectors tried.
-inline double SmallestRectangleArea(const CrystalRecipe& recipe, const Vector3& normal, double mostSide) {
+inline double SmallestRectangleArea(const CrystalRecipe& recipe, const Vector3& normal,
+                                    double mostSide) {
   const Cell cell = CellFromParameters(recipe.cell);
   double shortestAxis = 1e300;
-  for (const Vector3& v : cell.vectors) shortestAxis = std::min(shortestAxis, std::sqrt(DotOf(v, v)));
+  for (const Vector3& v : cell.vectors)
+    shortestAxis = std::min(shortestAxis, std::sqrt(DotOf(v, v)));
   // Coefficients up to mostSide over the smallest height of the cell reach every
   // vector of that length.
   const double volume = std::abs(Volume(cell));
@@ -259,7 +269,8 @@ inline int CheckDeepNeighbours(const std::vector<WrittenAtom>& atoms, double cel
   const auto shells = BulkNeighbourShells(bulk, cutoff);
   double deepest = 0;
   for (const WrittenAtom& atom : atoms) deepest = std::max(deepest, atom.z);
-  const int rangeA = static_cast<int>(cutoff / cellA) + 1, rangeB = static_cast<int>(cutoff / cellB) + 1;
+  const int rangeA = static_cast<int>(cutoff / cellA) + 1,
+            rangeB = static_cast<int>(cutoff / cellB) + 1;
   int checked = 0;
   for (const WrittenAtom& atom : atoms) {
     if (atom.z < cutoff || atom.z > deepest - cutoff) continue;

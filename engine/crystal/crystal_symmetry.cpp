@@ -2,8 +2,8 @@
 
 #include <spglib.h>
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include "engine/crystal/lattice_centering.h"
@@ -54,11 +54,13 @@ CrystalSymmetry AnalyseCrystal(const BulkCrystal& bulk, double tolerance) {
   // spglib takes the cell vectors as the columns of `lattice` and fractional positions.
   double lattice[3][3];
   for (int row = 0; row < 3; ++row) {
-    for (int column = 0; column < 3; ++column) lattice[row][column] = bulk.cell.vectors[column][row];
+    for (int column = 0; column < 3; ++column)
+      lattice[row][column] = bulk.cell.vectors[column][row];
   }
   const FractionalMap toFractional(bulk.cell);
   std::vector<std::array<double, 3>> fractional(bulk.positions.size());
-  for (int atom = 0; atom < atomCount; ++atom) fractional[atom] = toFractional(bulk.positions[atom]);
+  for (int atom = 0; atom < atomCount; ++atom)
+    fractional[atom] = toFractional(bulk.positions[atom]);
 
   const Dataset dataset(spg_get_dataset(lattice, reinterpret_cast<double(*)[3]>(fractional.data()),
                                         bulk.speciesOfAtom.data(), atomCount, tolerance));
@@ -104,7 +106,8 @@ CrystalSymmetry AnalyseCrystal(const BulkCrystal& bulk, double tolerance) {
     kept.species = bulk.speciesOfAtom[atom];
     for (int i = 0; i < 3; ++i) {
       kept.conventional[i] = dataset->origin_shift[i];
-      for (int j = 0; j < 3; ++j) kept.conventional[i] += transformation[i][j] * fractional[atom][j];
+      for (int j = 0; j < 3; ++j)
+        kept.conventional[i] += transformation[i][j] * fractional[atom][j];
     }
   }
   // The conventional cell holds the primitive cell's atoms once per lattice point; a

@@ -52,7 +52,8 @@ inline std::int64_t Dot(const IntVector3& u, const IntVector3& v) {
   return u[0] * v[0] + u[1] * v[1] + u[2] * v[2];
 }
 
-inline IntVector3 Combine(std::int64_t s, const IntVector3& u, std::int64_t t, const IntVector3& v) {
+inline IntVector3 Combine(std::int64_t s, const IntVector3& u, std::int64_t t,
+                          const IntVector3& v) {
   return {s * u[0] + t * v[0], s * u[1] + t * v[1], s * u[2] + t * v[2]};
 }
 

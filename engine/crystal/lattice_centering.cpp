@@ -4,7 +4,13 @@ namespace torix {
 
 bool IsCenteringLetter(char centering) {
   switch (centering) {
-    case 'P': case 'A': case 'B': case 'C': case 'I': case 'F': case 'R': return true;
+    case 'P':
+    case 'A':
+    case 'B':
+    case 'C':
+    case 'I':
+    case 'F':
+    case 'R': return true;
     default: return false;
   }
 }
@@ -24,7 +30,10 @@ std::array<IntVector3, 3> PrimitiveBasisInSixths(char centering) {
 
 int LatticePointsPerCell(char centering) {
   switch (centering) {
-    case 'A': case 'B': case 'C': case 'I': return 2;
+    case 'A':
+    case 'B':
+    case 'C':
+    case 'I': return 2;
     case 'R': return 3;
     case 'F': return 4;
     default: return 1;

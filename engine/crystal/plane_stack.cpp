@@ -61,7 +61,8 @@ std::vector<RisingBond> RisingBonds(const CrystalSymmetry& symmetry,
                                     const std::vector<PlacedAtom>& atoms, const Vector3& normal) {
   const std::array<IntVector3, 3> basisSixths = PrimitiveBasisInSixths(symmetry.centering);
   Cell primitive;
-  for (int k = 0; k < 3; ++k) primitive.vectors[k] = CartesianOfSixths(symmetry.idealVectors, basisSixths[k]);
+  for (int k = 0; k < 3; ++k)
+    primitive.vectors[k] = CartesianOfSixths(symmetry.idealVectors, basisSixths[k]);
   const double volume = std::abs(Volume(primitive));
   double shortest = std::numeric_limits<double>::infinity();
   for (const Vector3& vector : primitive.vectors) shortest = std::min(shortest, Length(vector));
@@ -128,6 +129,23 @@ std::int64_t BondsCrossing(const std::vector<RisingBond>& bonds,
   return count;
 }
 
+// The least m for which m stacking vectors come back to the in-plane lattice: m times
+// the stacking vector's in-plane part, in the basis u, v, is whole.
+std::int64_t RegistryPeriods(const std::array<Vector3, 3>& ideal, const SurfaceLattice& lattice) {
+  const Vector3 u = CartesianOfSixths(ideal, lattice.inPlane[0]);
+  const Vector3 v = CartesianOfSixths(ideal, lattice.inPlane[1]);
+  const Vector3 s = CartesianOfSixths(ideal, lattice.stacking);
+  const double uu = Dot(u, u), uv = Dot(u, v), vv = Dot(v, v), su = Dot(s, u), sv = Dot(s, v);
+  const double det = uu * vv - uv * uv;
+  const double alongU = (su * vv - sv * uv) / det, alongV = (sv * uu - su * uv) / det;
+  auto whole = [](double x) { return std::abs(x - std::round(x)) < 1e-6; };
+  for (std::int64_t m = 1; m <= kMostRegistryPeriods; ++m) {
+    const auto periods = static_cast<double>(m);
+    if (whole(periods * alongU) && whole(periods * alongV)) return m;
+  }
+  return 0;
+}
+
 }  // namespace
 
 std::string CompositionText(const std::vector<PatternAtom>& atoms,
@@ -156,6 +174,7 @@ PlaneStack BuildPlaneStack(const CrystalSymmetry& symmetry, const std::vector<st
   stack.period = lattice.period;
   stack.shiftA = Dot(stacking, sideA) / aa;
   stack.shiftB = Dot(stacking, sideB) / bb;
+  stack.registryPeriods = RegistryPeriods(ideal, lattice);
   const double d = lattice.period;
 
   // Every primitive atom, moved by whole stacking vectors into one period [0, d).
@@ -190,8 +209,10 @@ PlaneStack BuildPlaneStack(const CrystalSymmetry& symmetry, const std::vector<st
     }
   }
   if (largestGap < planeTolerance) {
-    throw SlabNotPossible("no gap between the atoms' heights along the normal reaches the "
-                          "plane tolerance of " + ShortestText(planeTolerance) + " Å");
+    throw SlabNotPossible(
+        "no gap between the atoms' heights along the normal reaches the "
+        "plane tolerance of " +
+        ShortestText(planeTolerance) + " Å");
   }
   for (std::size_t i = 0; i < start; ++i) {
     atoms[i].r = Sum(atoms[i].r, stacking);
@@ -213,8 +234,8 @@ PlaneStack BuildPlaneStack(const CrystalSymmetry& symmetry, const std::vector<st
     StackPlane& plane = stack.planes.back();
     plane.bottom = atoms[i].height;
     for (const auto& point : points) {
-      plane.atoms.push_back({atoms[i].species, atoms[i].a + point[0], atoms[i].b + point[1],
-                             atoms[i].height});
+      plane.atoms.push_back(
+          {atoms[i].species, atoms[i].a + point[0], atoms[i].b + point[1], atoms[i].height});
     }
   }
   for (StackPlane& plane : stack.planes) {
@@ -231,8 +252,7 @@ PlaneStack BuildPlaneStack(const CrystalSymmetry& symmetry, const std::vector<st
     for (std::size_t p = 0; p < q; ++p) {
       const double above = p == 0 ? stack.planes[q - 1].bottom + d : stack.planes[p - 1].bottom;
       const double cut = (above + stack.planes[p].top) / 2;
-      stack.planes[p].bondsCutAbove =
-          BondsCrossing(bonds, atoms, d, cut) * rectangle.latticeCells;
+      stack.planes[p].bondsCutAbove = BondsCrossing(bonds, atoms, d, cut) * rectangle.latticeCells;
     }
     auto better = [](const StackPlane& p, const StackPlane& q) {
       if (p.bondsCutAbove != q.bondsCutAbove) return p.bondsCutAbove < q.bondsCutAbove;

@@ -52,7 +52,13 @@ struct PlaneStack {
   // What the stacking vector adds to an atom's rectangle fractions and height: one
   // period down is (-shiftA, -shiftB, -period).
   double shiftA = 0, shiftB = 0;
+  // Stacking periods until the planes come back to the same in-plane registry (3 for
+  // the ABC of fcc (111), 2 for the AB of hcp (0001)); 0 where they do not within
+  // kMostRegistryPeriods (a face whose normal is no lattice direction).
+  std::int64_t registryPeriods = 0;
 };
+
+inline constexpr std::int64_t kMostRegistryPeriods = 10000;
 
 // Raises SlabNotPossible when the atoms form no separate planes along the normal (every
 // gap between heights below the tolerance).

@@ -39,7 +39,8 @@ SlabPlan::SlabPlan(const CrystalFace& face, const SlabRequest& request)
 
   // The period from the chosen top down; the planes past the end of the stack's period
   // belong to the next period down.
-  const std::size_t top = (stack.defaultTop + static_cast<std::size_t>(request.termination) - 1) % q;
+  const std::size_t top =
+      (stack.defaultTop + static_cast<std::size_t>(request.termination) - 1) % q;
   std::vector<std::vector<PatternAtom>> period;
   for (std::size_t k = 0; k < q; ++k) {
     const std::size_t index = (top + k) % q;
@@ -77,8 +78,9 @@ SlabPlan::SlabPlan(const CrystalFace& face, const SlabRequest& request)
   }
 
   // How many planes: --layers, every plane down to --depth (plane e of period m lies at
-  // its top's depth plus m periods), or one period.
-  double planes = static_cast<double>(q);
+  // its top's depth plus m periods), or the planes until the registry repeats.
+  double planes = static_cast<double>(q) *
+                  static_cast<double>(std::max<std::int64_t>(1, stack.registryPeriods));
   if (request.layers) {
     planes = static_cast<double>(*request.layers);
   } else if (request.depth) {
@@ -90,7 +92,8 @@ SlabPlan::SlabPlan(const CrystalFace& face, const SlabRequest& request)
     }
   }
   double periodAtoms = 0;
-  for (const std::vector<SlabAtom>& plane : planes_) periodAtoms += static_cast<double>(plane.size());
+  for (const std::vector<SlabAtom>& plane : planes_)
+    periodAtoms += static_cast<double>(plane.size());
   const double cells = static_cast<double>(repeatX_) * repeatY_;
   const double roughAtoms = (planes / static_cast<double>(q) + 1) * periodAtoms * cells;
   if (roughAtoms > 2.0 * kMostAtoms) {
@@ -133,7 +136,8 @@ Cell SlabPlan::OutputCell(double vacuum) const {
 void FeedSlab(const SlabPlan& plan, AtomSink& sink, std::string_view title, double vacuum) {
   sink.SetCell(plan.OutputCell(vacuum));
   sink.Header(plan.AtomCount(), plan.SpeciesWritten(), plan.CellA(), plan.CellB(), title);
-  plan.Generate([&](std::string_view symbol, double x, double y, double z) { sink.Atom(symbol, x, y, z); });
+  plan.Generate(
+      [&](std::string_view symbol, double x, double y, double z) { sink.Atom(symbol, x, y, z); });
   sink.Trailer(plan.AtomCount(), plan.CellA(), plan.CellB());
 }
 

@@ -13,7 +13,9 @@ namespace torix {
 
 struct SlabRequest {
   MillerIndices face;
-  // Whole planes from the top; neither: the planes of one period of the stack.
+  // Whole planes from the top. Neither this nor depth: the planes of one period of
+  // the stack along the normal, until the in-plane registry repeats (ABC: three planes
+  // of fcc (111)); where it never repeats, one stacking period.
   std::optional<std::int64_t> layers;
   std::optional<double> depth;  // every plane whose depth (Å) is at most this
   int repeatX = 1, repeatY = 1;

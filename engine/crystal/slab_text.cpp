@@ -14,18 +14,17 @@ std::string Padded(std::string text, std::size_t width) {
 }
 
 std::string FaceOf(const CrystalFace& face) {
-  return FaceText(face.Face()) + " face of " + face.Name() + ", " +
-         SpaceGroupText(face.Symmetry());
+  return FaceText(face.Face()) + " face of " + face.Name() + ", " + SpaceGroupText(face.Symmetry());
 }
 
 }  // namespace
 
 std::string SymmetryNote(const CrystalFace& face) {
   const CellParameters p = ParametersOf(face.Symmetry().conventionalCell);
-  return face.Name() + ": space group " + SpaceGroupText(face.Symmetry()) +
-         ", conventional cell " + FixedText(p.a, 4) + " x " + FixedText(p.b, 4) + " x " +
-         FixedText(p.c, 4) + " Å, " + FixedText(p.alpha, 3) + " x " + FixedText(p.beta, 3) +
-         " x " + FixedText(p.gamma, 3) + " degrees";
+  return face.Name() + ": space group " + SpaceGroupText(face.Symmetry()) + ", conventional cell " +
+         FixedText(p.a, 4) + " x " + FixedText(p.b, 4) + " x " + FixedText(p.c, 4) + " Å, " +
+         FixedText(p.alpha, 3) + " x " + FixedText(p.beta, 3) + " x " + FixedText(p.gamma, 3) +
+         " degrees";
 }
 
 std::string SlabSummaryText(const CrystalFace& face, const SlabPlan& plan) {
@@ -40,9 +39,8 @@ std::string TerminationsText(const CrystalFace& face) {
   const std::vector<Termination> terminations = face.Terminations();
   const SurfaceRectangle& cell = face.Rectangle();
   std::string text = FaceOf(face) + ": " + std::to_string(terminations.size()) +
-                     (terminations.size() == 1 ? " termination" : " terminations") +
-                     " in a " + FixedText(cell.lengthA, 3) + " x " + FixedText(cell.lengthB, 3) +
-                     " Å cell\n";
+                     (terminations.size() == 1 ? " termination" : " terminations") + " in a " +
+                     FixedText(cell.lengthA, 3) + " x " + FixedText(cell.lengthB, 3) + " Å cell\n";
   std::size_t compositionWidth = 9;
   for (const Termination& t : terminations) {
     compositionWidth = std::max(compositionWidth, t.composition.size());
@@ -52,8 +50,8 @@ std::string TerminationsText(const CrystalFace& face) {
   for (const Termination& t : terminations) {
     text += Padded(std::string(t.number < 10 ? "  " : " ") + std::to_string(t.number), 3) + "  " +
             Padded(t.composition, compositionWidth) + "  " +
-            Padded(FixedText(t.atomsPerArea, 4), 8) + "  " + Padded(FixedText(t.spacingBelow, 3), 17) +
-            "  " + std::to_string(t.bondsCut) + "\n";
+            Padded(FixedText(t.atomsPerArea, 4), 8) + "  " +
+            Padded(FixedText(t.spacingBelow, 3), 17) + "  " + std::to_string(t.bondsCut) + "\n";
   }
   return text;
 }

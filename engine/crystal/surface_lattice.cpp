@@ -72,7 +72,9 @@ SurfaceLattice SurfaceLatticeOf(const std::array<Vector3, 3>& conventional, char
   // Lagrange-Gauss reduction of the in-plane basis.
   IntVector3 u = InSixths(basis, null.basis[0]);
   IntVector3 v = InSixths(basis, null.basis[1]);
-  auto cartesian = [&](const IntVector3& sixths) { return CartesianOfSixths(conventional, sixths); };
+  auto cartesian = [&](const IntVector3& sixths) {
+    return CartesianOfSixths(conventional, sixths);
+  };
   for (int step = 0; step < 1000; ++step) {
     if (Dot(cartesian(v), cartesian(v)) < Dot(cartesian(u), cartesian(u))) std::swap(u, v);
     const Vector3 cu = cartesian(u);

@@ -24,7 +24,9 @@ struct PlaneVector {
 };
 
 // Equal up to rounding, relative to the larger.
-bool Close(double x, double y) { return std::abs(x - y) <= 1e-9 * std::max(std::abs(x), std::abs(y)); }
+bool Close(double x, double y) {
+  return std::abs(x - y) <= 1e-9 * std::max(std::abs(x), std::abs(y));
+}
 
 double AbsCos(const PlaneVector& p, const PlaneVector& q) {
   return std::abs(Dot(p.r, q.r)) / (p.length * q.length);
@@ -47,7 +49,8 @@ std::vector<PlaneVector> PlaneVectors(const Vector3& u, const Vector3& v, const 
     for (std::int64_t s = -mostS; s <= mostS; ++s) {
       if (t == 0 && s <= 0) continue;
       if (Gcd(s, t) != 1) continue;
-      PlaneVector p{s, t, Sum(Scaled(u, static_cast<double>(s)), Scaled(v, static_cast<double>(t)))};
+      PlaneVector p{s, t,
+                    Sum(Scaled(u, static_cast<double>(s)), Scaled(v, static_cast<double>(t)))};
       p.length = Length(p.r);
       if (p.length > limit) continue;
       p.angle = std::atan2(Dot(p.r, e2), Dot(p.r, e1));
@@ -63,20 +66,27 @@ std::vector<PlaneVector> PlaneVectors(const Vector3& u, const Vector3& v, const 
 
 // The vector whose direction is closest to a right angle with `a`: one of the two
 // neighbours of the perpendicular direction in the sorted ring of directions.
-const PlaneVector& MostPerpendicular(const std::vector<PlaneVector>& vectors, const PlaneVector& a) {
+const PlaneVector& MostPerpendicular(const std::vector<PlaneVector>& vectors,
+                                     const PlaneVector& a) {
   double target = a.angle + std::numbers::pi / 2;
   if (target >= std::numbers::pi) target -= std::numbers::pi;
-  const auto after = std::lower_bound(
-      vectors.begin(), vectors.end(), target,
-      [](const PlaneVector& p, double angle) { return p.angle < angle; });
+  const auto after =
+      std::lower_bound(vectors.begin(), vectors.end(), target,
+                       [](const PlaneVector& p, double angle) { return p.angle < angle; });
   const std::size_t n = vectors.size();
   const std::size_t next = static_cast<std::size_t>(after - vectors.begin()) % n;
   const std::size_t previous = (next + n - 1) % n;
   return AbsCos(a, vectors[next]) <= AbsCos(a, vectors[previous]) ? vectors[next]
-                                                                   : vectors[previous];
+                                                                  : vectors[previous];
 }
 
-bool LexicographicallyLater(const IntVector3& p, const IntVector3& q) {
+// The x side's order among equal rectangles: along fewer conventional axes first (a
+// rather than a + b), then the conventional fractions that come last.
+bool PreferredSide(const IntVector3& p, const IntVector3& q) {
+  const auto axes = [](const IntVector3& v) {
+    return std::count_if(v.begin(), v.end(), [](std::int64_t x) { return x != 0; });
+  };
+  if (axes(p) != axes(q)) return axes(p) < axes(q);
   return std::lexicographical_compare(q.begin(), q.end(), p.begin(), p.end());
 }
 
@@ -127,8 +137,8 @@ RectangleSearch FindSurfaceRectangle(const std::array<Vector3, 3>& conventional,
       bestLongSide = std::min(bestLongSide, std::max(pair.a->length, pair.b->length));
     }
   }
-  // Among those, the x side: the shorter side (either of a square), either sign, whose
-  // conventional coordinates come last.
+  // Among those, the x side: the shorter side (either of a square), either sign, along
+  // the fewest conventional axes and with the conventional fractions that come last.
   bool chosen = false;
   SurfaceRectangle best;
   auto sixthsOf = [&](std::int64_t s, std::int64_t t) {
@@ -142,7 +152,7 @@ RectangleSearch FindSurfaceRectangle(const std::array<Vector3, 3>& conventional,
     if (pair.a->length > pair.b->length && !Close(pair.a->length, pair.b->length)) continue;
     for (int sign : {1, -1}) {
       const IntVector3 x = sixthsOf(sign * pair.a->s, sign * pair.a->t);
-      if (chosen && !LexicographicallyLater(x, best.a)) continue;
+      if (chosen && !PreferredSide(x, best.a)) continue;
       chosen = true;
       best.a = x;
       best.aInPlane = {sign * pair.a->s, sign * pair.a->t};
@@ -155,7 +165,8 @@ RectangleSearch FindSurfaceRectangle(const std::array<Vector3, 3>& conventional,
       best.lengthB = pair.b->length;
     }
   }
-  best.latticeCells = std::llabs(best.aInPlane[0] * best.bInPlane[1] - best.aInPlane[1] * best.bInPlane[0]);
+  best.latticeCells =
+      std::llabs(best.aInPlane[0] * best.bInPlane[1] - best.aInPlane[1] * best.bInPlane[0]);
   search.rectangle = best;
   return search;
 }

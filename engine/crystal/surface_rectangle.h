@@ -1,9 +1,9 @@
 // The smallest rectangular cell of a face's in-plane lattice: two lattice vectors at an
 // exact right angle, each at most kMostCellSide long, spanning the least area (ties:
-// the one closest to square, then the x vector whose conventional coordinates come
-// last in lexicographic order, so that the same crystal gives the same cell whatever
-// cell the file holds). A lattice without one gets the pair of lattice vectors closest
-// to a right angle, for the message that refuses it.
+// the one closest to square, then the x vector along the fewest conventional axes and
+// with the conventional fractions last in lexicographic order, so that the same crystal
+// gives the same cell whatever cell the file holds). A lattice without one gets the pair of lattice
+// vectors closest to a right angle, for the message that refuses it.
 #pragma once
 
 #include <array>
