@@ -127,6 +127,25 @@ inline CrystalRecipe StrontiumTitanate() {
           {}};
 }
 
+// The crystal in a cell of n0 x n1 x n2 of its conventional cells.
+inline CrystalRecipe Supercell(const CrystalRecipe& recipe, int n0, int n1, int n2) {
+  CrystalRecipe block = recipe;
+  block.cell.a *= n0;
+  block.cell.b *= n1;
+  block.cell.c *= n2;
+  block.atoms.clear();
+  for (int i = 0; i < n0; ++i) {
+    for (int j = 0; j < n1; ++j) {
+      for (int k = 0; k < n2; ++k) {
+        for (const auto& [species, f] : recipe.atoms) {
+          block.atoms.push_back({species, {(f[0] + i) / n0, (f[1] + j) / n1, (f[2] + k) / n2}});
+        }
+      }
+    }
+  }
+  return block;
+}
+
 // The primitive fcc cell of copper as a POSCAR would give it, in the cubic cell's frame:
 // (0, a/2, a/2), (a/2, 0, a/2), (a/2, a/2, 0) and one atom.
 inline BulkCrystal PrimitiveCopper() {

@@ -122,6 +122,17 @@ TEST(SlabKnownValues, PrimitiveCellGivesTheSameSlabAsTheConventionalCell) {
   ExpectSameAtoms(WrittenAtoms(conventional), WrittenAtoms(primitive));
 }
 
+TEST(SlabKnownValues, SupercellGivesTheSameSlabAsItsCell) {
+  for (const auto& [recipe, face] :
+       {std::pair{Rutile(), "1,1,0"}, std::pair{GalliumNitride(), "1,0,-1,0"}}) {
+    SCOPED_TRACE(recipe.name);
+    const SlabRequest request = Request(face, 6);
+    const SlabPlan cell(CrystalFace(MakeBulk(recipe), request), request);
+    const SlabPlan block(CrystalFace(MakeBulk(Supercell(recipe, 2, 3, 2)), request), request);
+    ExpectSameAtoms(WrittenAtoms(cell), WrittenAtoms(block));
+  }
+}
+
 // The file's orientation and origin are the file's business: the slab has its own frame.
 TEST(SlabKnownValues, RotatedOrShiftedCrystalGivesTheSameSlab) {
   for (const auto& [recipe, face] :

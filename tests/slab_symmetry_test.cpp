@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/crystal/crystal_symmetry.h"
+#include "engine/crystal/pure_translations.h"
 #include "engine/crystal/slab_errors.h"
 #include "tests/slab_crystals.h"
 
@@ -105,6 +106,38 @@ TEST(SlabSymmetry, DefaultToleranceSeesTheSymmetryOfRoundedFractions) {
   EXPECT_EQ(AnalyseCrystal(MakeBulk(rounded)).spaceGroupNumber, 186);
   // spglib's usual 1e-5 would not.
   EXPECT_NE(AnalyseCrystal(MakeBulk(rounded), 1e-5).spaceGroupNumber, 186);
+}
+
+TEST(SlabSymmetry, SupercellsComeDownToThePrimitiveCell) {
+  struct Case {
+    CrystalRecipe recipe;
+    std::array<int, 3> block;
+    int translations;  // lattice points of the primitive cell in the block
+    std::size_t primitiveAtoms;
+  };
+  for (const Case& c :
+       {Case{Rutile(), {2, 2, 3}, 12, 6}, Case{Copper(), {5, 5, 10}, 1000, 1},
+        Case{GalliumNitride(), {3, 1, 2}, 6, 4}, Case{RockSalt(), {2, 1, 1}, 8, 2}}) {
+    SCOPED_TRACE(c.recipe.name);
+    const BulkCrystal bulk = MakeBulk(Supercell(c.recipe, c.block[0], c.block[1], c.block[2]));
+    const TranslationReduction reduced = ReduceByPureTranslations(bulk, kSymmetryTolerance / 2);
+    EXPECT_EQ(reduced.translations, c.translations);
+    EXPECT_EQ(reduced.fractional.size() * static_cast<std::size_t>(c.translations),
+              bulk.positions.size());
+    EXPECT_NEAR(Volume(reduced.cell) * c.translations, Volume(bulk.cell), 1e-6);
+    const CrystalSymmetry symmetry = AnalyseCrystal(bulk);
+    EXPECT_EQ(symmetry.spaceGroupNumber, AnalyseCrystal(MakeBulk(c.recipe)).spaceGroupNumber);
+    EXPECT_EQ(symmetry.primitiveAtoms.size(), c.primitiveAtoms);
+  }
+}
+
+// One atom moved by 0.01 Å breaks the block's translations: it is no supercell then.
+TEST(SlabSymmetry, AlmostTranslationIsNoTranslation) {
+  BulkCrystal bulk = MakeBulk(Supercell(Rutile(), 2, 1, 1));
+  bulk.positions[3][2] += 0.01;
+  const TranslationReduction reduced = ReduceByPureTranslations(bulk, kSymmetryTolerance / 2);
+  EXPECT_EQ(reduced.translations, 1);
+  EXPECT_EQ(AnalyseCrystal(bulk).primitiveAtoms.size(), 12u);
 }
 
 TEST(SlabSymmetry, AtomsOfOneSpeciesOnOneSpotStopTheAnalysis) {

@@ -8,6 +8,7 @@
 
 #include "engine/crystal/lattice_centering.h"
 #include "engine/crystal/number_text.h"
+#include "engine/crystal/pure_translations.h"
 #include "engine/crystal/slab_errors.h"
 
 namespace torix {
@@ -49,21 +50,20 @@ std::string WhySpglibFailed(const std::string& name, double tolerance) {
 
 CrystalSymmetry AnalyseCrystal(const BulkCrystal& bulk, double tolerance) {
   const std::string name = CrystalName(bulk);
-  const int atomCount = static_cast<int>(bulk.positions.size());
+  // spglib gets the smallest cell the pure translations allow (pure_translations.h).
+  const TranslationReduction reduced = ReduceByPureTranslations(bulk, tolerance / 2);
+  const int atomCount = static_cast<int>(reduced.fractional.size());
 
   // spglib takes the cell vectors as the columns of `lattice` and fractional positions.
   double lattice[3][3];
   for (int row = 0; row < 3; ++row) {
     for (int column = 0; column < 3; ++column)
-      lattice[row][column] = bulk.cell.vectors[column][row];
+      lattice[row][column] = reduced.cell.vectors[column][row];
   }
-  const FractionalMap toFractional(bulk.cell);
-  std::vector<std::array<double, 3>> fractional(bulk.positions.size());
-  for (int atom = 0; atom < atomCount; ++atom)
-    fractional[atom] = toFractional(bulk.positions[atom]);
-
+  std::vector<std::array<double, 3>> fractional(reduced.fractional.begin(),
+                                                reduced.fractional.end());
   const Dataset dataset(spg_get_dataset(lattice, reinterpret_cast<double(*)[3]>(fractional.data()),
-                                        bulk.speciesOfAtom.data(), atomCount, tolerance));
+                                        reduced.species.data(), atomCount, tolerance));
   if (!dataset) throw SlabNotPossible(WhySpglibFailed(name, tolerance));
 
   CrystalSymmetry symmetry;
@@ -84,14 +84,15 @@ CrystalSymmetry AnalyseCrystal(const BulkCrystal& bulk, double tolerance) {
   for (int j = 0; j < 3; ++j) {
     Vector3 vector{};
     for (int i = 0; i < 3; ++i) {
-      for (int k = 0; k < 3; ++k) vector[k] += bulk.cell.vectors[i][k] * back[i][j];
+      for (int k = 0; k < 3; ++k) vector[k] += reduced.cell.vectors[i][k] * back[i][j];
     }
     symmetry.conventionalCell.vectors[j] = vector;
     symmetry.conventionalCell.periodic[j] = true;
     for (int k = 0; k < 3; ++k) symmetry.idealVectors[j][k] = dataset->std_lattice[k][j];
   }
 
-  // The first input atom that maps to each atom of the primitive cell stands for it.
+  // The first atom that maps to each atom of the primitive cell stands for it (the
+  // small cell's atoms come in the order of their first input atoms).
   int primitiveCount = 0;
   for (int atom = 0; atom < atomCount; ++atom) {
     primitiveCount = std::max(primitiveCount, dataset->mapping_to_primitive[atom] + 1);
@@ -103,7 +104,7 @@ CrystalSymmetry AnalyseCrystal(const BulkCrystal& bulk, double tolerance) {
     if (taken[primitive]) continue;
     taken[primitive] = true;
     PrimitiveAtom& kept = symmetry.primitiveAtoms[primitive];
-    kept.species = bulk.speciesOfAtom[atom];
+    kept.species = reduced.species[atom];
     for (int i = 0; i < 3; ++i) {
       kept.conventional[i] = dataset->origin_shift[i];
       for (int j = 0; j < 3; ++j)

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <tuple>
 
 #include "engine/crystal/lattice_centering.h"
 #include "engine/crystal/number_text.h"
@@ -146,7 +148,74 @@ std::int64_t RegistryPeriods(const std::array<Vector3, 3>& ideal, const SurfaceL
   return 0;
 }
 
+// A period as seen from one top atom: per plane, its atoms' species names, wrapped
+// fractions and depths, rounded to 1e-6 and sorted.
+struct SignatureAtom {
+  std::size_t plane;
+  std::string species;
+  long long a, b, depth;
+  auto operator<=>(const SignatureAtom&) const = default;
+};
+using Signature = std::vector<SignatureAtom>;
+
+Signature SignatureFrom(const std::vector<std::vector<PatternAtom>>& period,
+                        const std::vector<std::string>& species, const PatternAtom& origin,
+                        double highest) {
+  Signature signature;
+  for (std::size_t p = 0; p < period.size(); ++p) {
+    for (const PatternAtom& atom : period[p]) {
+      signature.push_back({p, species[atom.species],
+                           std::llround(WrapFraction(atom.a - origin.a) * 1e6),
+                           std::llround(WrapFraction(atom.b - origin.b) * 1e6),
+                           std::llround((highest - atom.height) * 1e6)});
+    }
+  }
+  std::sort(signature.begin(), signature.end());
+  return signature;
+}
+
+// The origin ChooseOrigin picks, with its signature.
+std::pair<SlabOrigin, Signature> BestOrigin(const std::vector<std::vector<PatternAtom>>& period,
+                                            const std::vector<std::string>& species) {
+  const std::vector<PatternAtom>& top = period.front();
+  double highest = top.front().height;
+  for (const PatternAtom& atom : top) highest = std::max(highest, atom.height);
+  std::pair<SlabOrigin, Signature> best;
+  bool found = false;
+  for (const PatternAtom& atom : top) {
+    Signature signature = SignatureFrom(period, species, atom, highest);
+    if (!found || signature < best.second) {
+      found = true;
+      best = {{atom.a, atom.b, highest}, std::move(signature)};
+    }
+  }
+  return best;
+}
+
 }  // namespace
+
+std::vector<std::vector<PatternAtom>> PeriodFrom(const PlaneStack& stack, std::size_t top) {
+  const std::size_t q = stack.planes.size();
+  std::vector<std::vector<PatternAtom>> period;
+  for (std::size_t k = 0; k < q; ++k) {
+    const std::size_t index = (top + k) % q;
+    std::vector<PatternAtom> atoms = stack.planes[index].atoms;
+    if (index < top) {
+      for (PatternAtom& atom : atoms) {
+        atom.a -= stack.shiftA;
+        atom.b -= stack.shiftB;
+        atom.height -= stack.period;
+      }
+    }
+    period.push_back(std::move(atoms));
+  }
+  return period;
+}
+
+SlabOrigin ChooseOrigin(const std::vector<std::vector<PatternAtom>>& period,
+                        const std::vector<std::string>& species) {
+  return BestOrigin(period, species).first;
+}
 
 std::string CompositionText(const std::vector<PatternAtom>& atoms,
                             const std::vector<std::string>& species) {
@@ -254,13 +323,28 @@ PlaneStack BuildPlaneStack(const CrystalSymmetry& symmetry, const std::vector<st
       const double cut = (above + stack.planes[p].top) / 2;
       stack.planes[p].bondsCutAbove = BondsCrossing(bonds, atoms, d, cut) * rectangle.latticeCells;
     }
-    auto better = [](const StackPlane& p, const StackPlane& q) {
-      if (p.bondsCutAbove != q.bondsCutAbove) return p.bondsCutAbove < q.bondsCutAbove;
-      if (p.atoms.size() != q.atoms.size()) return p.atoms.size() > q.atoms.size();
-      return p.composition < q.composition;
+    auto key = [&](std::size_t p) {
+      const StackPlane& plane = stack.planes[p];
+      return std::make_tuple(plane.bondsCutAbove, -static_cast<std::int64_t>(plane.atoms.size()),
+                             std::cref(plane.composition));
     };
+    std::vector<std::size_t> best{0};
     for (std::size_t p = 1; p < q; ++p) {
-      if (better(stack.planes[p], stack.planes[stack.defaultTop])) stack.defaultTop = p;
+      if (key(p) < key(best.front()))
+        best = {p};
+      else if (key(p) == key(best.front()))
+        best.push_back(p);
+    }
+    stack.defaultTop = best.front();
+    if (best.size() > 1) {
+      Signature first = BestOrigin(PeriodFrom(stack, best.front()), species).second;
+      for (std::size_t k = 1; k < best.size(); ++k) {
+        Signature signature = BestOrigin(PeriodFrom(stack, best[k]), species).second;
+        if (signature < first) {
+          first = std::move(signature);
+          stack.defaultTop = best[k];
+        }
+      }
     }
   }
   return stack;

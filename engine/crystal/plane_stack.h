@@ -8,13 +8,17 @@
 // atoms closer than kBondLengthFactor times the nearest-neighbour distance of either
 // atom. The default top is the plane under the cut that breaks the fewest bonds (per
 // cell: every cut has the same area); ties go to the densest plane, then to the first
-// composition in alphabetical order, then to the highest plane of the period. That is
+// composition in alphabetical order, then to the plane whose period, seen from its top
+// atom, comes first in a fixed order (SlabOrigin), so that planes the symmetry relates
+// (GaN's two Ga planes, related by the screw axis) give one slab whatever origin or
+// cell the file has. That is
 // the bulk termination a surface scientist starts from: GaN (0001) cut through the
 // bonds along c gives Ga on top, (000-1) N; rutile (110) gets its bridging oxygen rows
 // on top (two bonds broken per cell against three for the other cuts); SrTiO3 (001),
 // whose two cuts break as many bonds, gets the denser TiO2 plane.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -25,7 +29,14 @@
 
 namespace torix {
 
-inline constexpr double kPlaneTolerance = 0.05;   // Å
+inline constexpr double kPlaneTolerance = 0.05;  // Å
+
+// A fraction wrapped into [0, 1); within 1e-9 of 1 is a rounding of 0 and becomes 0,
+// so that an atom on the cell's edge is written at 0, not at the edge's length.
+inline double WrapFraction(double fraction) {
+  const double wrapped = fraction - std::floor(fraction);
+  return wrapped >= 1 - 1e-9 ? 0.0 : wrapped;
+}
 inline constexpr double kBondLengthFactor = 1.2;  // over the nearest-neighbour distance
 
 // An atom of a plane's pattern in one rectangle: its in-plane position as fractions of
@@ -65,6 +76,23 @@ inline constexpr std::int64_t kMostRegistryPeriods = 10000;
 PlaneStack BuildPlaneStack(const CrystalSymmetry& symmetry, const std::vector<std::string>& species,
                            const SurfaceLattice& lattice, const SurfaceRectangle& rectangle,
                            double planeTolerance);
+
+// One period of planes from plane `top` of the stack down: the planes above it in the
+// stack's period are moved one period down, below the others.
+std::vector<std::vector<PatternAtom>> PeriodFrom(const PlaneStack& stack, std::size_t top);
+
+// Where a slab whose planes start with `period` is anchored: the height of the top
+// plane's highest atom (z = 0) and the rectangle fractions of the top atom placed at
+// x = y = 0. That atom is the one from which the period, written relative to it
+// (species names, wrapped fractions and depths, rounded to 1e-6), comes first in
+// lexicographic order: atoms the symmetry relates give the same slab, so the choice
+// does not depend on the file's origin.
+struct SlabOrigin {
+  double a = 0, b = 0;
+  double height = 0;
+};
+SlabOrigin ChooseOrigin(const std::vector<std::vector<PatternAtom>>& period,
+                        const std::vector<std::string>& species);
 
 // "Ti2O2": the count of each species (in the order of `species`), 1 left out.
 std::string CompositionText(const std::vector<PatternAtom>& atoms,

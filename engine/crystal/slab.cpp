@@ -37,41 +37,16 @@ SlabPlan::SlabPlan(const CrystalFace& face, const SlabRequest& request)
   shiftA_ = stack.shiftA;
   shiftB_ = stack.shiftB;
 
-  // The period from the chosen top down; the planes past the end of the stack's period
-  // belong to the next period down.
+  // The period from the chosen top down, anchored at its canonical top atom.
   const std::size_t top =
       (stack.defaultTop + static_cast<std::size_t>(request.termination) - 1) % q;
-  std::vector<std::vector<PatternAtom>> period;
-  for (std::size_t k = 0; k < q; ++k) {
-    const std::size_t index = (top + k) % q;
-    std::vector<PatternAtom> atoms = stack.planes[index].atoms;
-    if (index < top) {
-      for (PatternAtom& atom : atoms) {
-        atom.a -= shiftA_;
-        atom.b -= shiftB_;
-        atom.height -= period_;
-      }
-    }
-    period.push_back(std::move(atoms));
-  }
-
-  // The top plane's highest atom is z = 0; the top atom that comes first (by species
-  // name, then y, then x) is placed at x = y = 0.
-  const std::vector<PatternAtom>& topAtoms = period.front();
-  double highest = topAtoms.front().height;
-  for (const PatternAtom& atom : topAtoms) highest = std::max(highest, atom.height);
-  const PatternAtom* origin = &topAtoms.front();
-  for (const PatternAtom& atom : topAtoms) {
-    const auto key = [&](const PatternAtom& p) {
-      return std::make_tuple(std::cref(species_[p.species]), WrapFraction(p.b), WrapFraction(p.a));
-    };
-    if (key(atom) < key(*origin)) origin = &atom;
-  }
-  const double originA = origin->a, originB = origin->b;
+  const std::vector<std::vector<PatternAtom>> period = PeriodFrom(stack, top);
+  const SlabOrigin origin = ChooseOrigin(period, species_);
   for (const std::vector<PatternAtom>& atoms : period) {
     std::vector<SlabAtom> plane;
     for (const PatternAtom& atom : atoms) {
-      plane.push_back({atom.species, atom.a - originA, atom.b - originB, highest - atom.height});
+      plane.push_back(
+          {atom.species, atom.a - origin.a, atom.b - origin.b, origin.height - atom.height});
     }
     largestPlane_ = std::max(largestPlane_, plane.size());
     planes_.push_back(std::move(plane));

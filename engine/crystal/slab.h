@@ -21,13 +21,6 @@
 
 namespace torix {
 
-// A rectangle fraction wrapped into [0, 1); within 1e-9 of 1 is a rounding of 0 and
-// becomes 0, so that an atom on the cell's edge is written at 0, not at a.
-inline double WrapFraction(double fraction) {
-  const double wrapped = fraction - std::floor(fraction);
-  return wrapped >= 1 - 1e-9 ? 0.0 : wrapped;
-}
-
 class SlabPlan {
  public:
   // The slab the request asks of `face` (whose request it must share). Raises
