@@ -10,8 +10,11 @@
 #include "engine/crystal/number_text.h"
 #include "engine/crystal/slab.h"
 #include "engine/crystal/slab_text.h"
+#include "engine/formatters.h"
+#include "engine/layouts.h"
 #include "tests/slab_crystals.h"
 #include "tests/slab_invariants.h"
+#include "tests/test_support.h"
 
 namespace torix::test {
 namespace {
@@ -30,20 +33,9 @@ std::vector<WrittenAtom> Sorted(std::vector<WrittenAtom> atoms) {
   return atoms;
 }
 
-// Atom lists equal to rounding, after sorting (coordinates rounded to 1e-9 first, so
-// that rounding does not reorder them).
-void ExpectSameAtoms(std::vector<WrittenAtom> expected, std::vector<WrittenAtom> actual) {
-  auto round = [](std::vector<WrittenAtom>& atoms) {
-    for (WrittenAtom& atom : atoms) {
-      atom.x = std::round(atom.x * 1e9) / 1e9;
-      atom.y = std::round(atom.y * 1e9) / 1e9;
-      atom.z = std::round(atom.z * 1e9) / 1e9;
-    }
-  };
-  round(expected);
-  round(actual);
-  expected = Sorted(expected);
-  actual = Sorted(actual);
+// The same atoms, equal to rounding, in the same order: the same file.
+void ExpectSameAtoms(const std::vector<WrittenAtom>& expected,
+                     const std::vector<WrittenAtom>& actual) {
   ASSERT_EQ(expected.size(), actual.size());
   for (std::size_t i = 0; i < expected.size(); ++i) {
     EXPECT_EQ(expected[i].symbol, actual[i].symbol);
@@ -120,6 +112,18 @@ TEST(SlabKnownValues, PrimitiveCellGivesTheSameSlabAsTheConventionalCell) {
   EXPECT_NEAR(primitive.CellB(), conventional.CellB(), 1e-12);
   EXPECT_EQ(primitive.AtomCount(), conventional.AtomCount());
   ExpectSameAtoms(WrittenAtoms(conventional), WrittenAtoms(primitive));
+  // The TORIX crystal layout's lines, byte for byte.
+  auto lines = [](const SlabPlan& plan) {
+    std::string text;
+    const FormatSettings settings;
+    plan.Generate([&](std::string_view symbol, double x, double y, double z) {
+      char line[256];
+      text.append(line, layouts::CrystalAtom(line, settings, symbol, x, y, z, 0, 0));
+      text += "\r\n";
+    });
+    return text;
+  };
+  EXPECT_TRUE(SameBytes(lines(conventional), lines(primitive)));
 }
 
 TEST(SlabKnownValues, SupercellGivesTheSameSlabAsItsCell) {

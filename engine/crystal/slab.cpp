@@ -1,6 +1,7 @@
 #include "engine/crystal/slab.h"
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <limits>
 #include <tuple>
@@ -37,7 +38,10 @@ SlabPlan::SlabPlan(const CrystalFace& face, const SlabRequest& request)
   shiftA_ = stack.shiftA;
   shiftB_ = stack.shiftB;
 
-  // The period from the chosen top down, anchored at its canonical top atom.
+  // The period from the chosen top down, anchored at its canonical top atom; each
+  // plane's atoms in the order of their y, x and species (rounded to 1e-6, so that the
+  // rounding of another cell of the same crystal cannot reorder them): the same crystal
+  // gives the same lines in the same order.
   const std::size_t top =
       (stack.defaultTop + static_cast<std::size_t>(request.termination) - 1) % q;
   const std::vector<std::vector<PatternAtom>> period = PeriodFrom(stack, top);
@@ -48,6 +52,13 @@ SlabPlan::SlabPlan(const CrystalFace& face, const SlabRequest& request)
       plane.push_back(
           {atom.species, atom.a - origin.a, atom.b - origin.b, origin.height - atom.height});
     }
+    const auto key = [&](const SlabAtom& atom) {
+      return std::make_tuple(std::llround(WrapFraction(atom.b) * 1e6),
+                             std::llround(WrapFraction(atom.a) * 1e6),
+                             std::cref(species_[atom.species]));
+    };
+    std::sort(plane.begin(), plane.end(),
+              [&](const SlabAtom& p, const SlabAtom& q) { return key(p) < key(q); });
     largestPlane_ = std::max(largestPlane_, plane.size());
     planes_.push_back(std::move(plane));
   }
