@@ -235,7 +235,9 @@ void CheckSlab(const CrystalFace& face, const SlabPlan& plan, const SlabRequest&
   for (const Atom& atom : atoms) zs.push_back(atom.z);
   std::sort(zs.begin(), zs.end());
   std::vector<std::int64_t> counts;
+  bool borderline = false;  // a gap that rounding may put either side of the tolerance
   for (std::size_t i = 0; i < zs.size(); ++i) {
+    if (i > 0 && std::abs((zs[i] - zs[i - 1]) - request.planeTolerance) < 1e-9) borderline = true;
     if (i == 0 || zs[i] - zs[i - 1] >= request.planeTolerance) {
       counts.push_back(0);
       // --depth takes the planes whose top lies no deeper than it.
@@ -243,15 +245,17 @@ void CheckSlab(const CrystalFace& face, const SlabPlan& plan, const SlabRequest&
     }
     ++counts.back();
   }
-  FUZZ_CHECK(static_cast<std::int64_t>(counts.size()) == plan.PlaneCount(),
-             "planes against announced");
-  const std::vector<Termination> terminations = face.Terminations();
-  const std::size_t q = terminations.size();
-  const std::int64_t cells = static_cast<std::int64_t>(request.repeatX) * request.repeatY;
-  for (std::size_t p = 0; p < counts.size(); ++p) {
-    const Termination& plane =
-        terminations[(static_cast<std::size_t>(request.termination) - 1 + p) % q];
-    FUZZ_CHECK(counts[p] == plane.atoms * cells, "plane " + std::to_string(p) + " is not whole");
+  if (!borderline) {
+    FUZZ_CHECK(static_cast<std::int64_t>(counts.size()) == plan.PlaneCount(),
+               "planes against announced");
+    const std::vector<Termination> terminations = face.Terminations();
+    const std::size_t q = terminations.size();
+    const std::int64_t cells = static_cast<std::int64_t>(request.repeatX) * request.repeatY;
+    for (std::size_t p = 0; p < counts.size(); ++p) {
+      const Termination& plane =
+          terminations[(static_cast<std::size_t>(request.termination) - 1 + p) % q];
+      FUZZ_CHECK(counts[p] == plane.atoms * cells, "plane " + std::to_string(p) + " is not whole");
+    }
   }
   if (atoms.size() <= 150 && bulk.positions.size() <= 12) CheckDeepNeighbours(atoms, plan, bulk);
 }
