@@ -248,13 +248,14 @@ void CheckSlab(const CrystalFace& face, const SlabPlan& plan, const SlabRequest&
   if (!borderline) {
     FUZZ_CHECK(static_cast<std::int64_t>(counts.size()) == plan.PlaneCount(),
                "planes against announced");
-    const std::vector<Termination> terminations = face.Terminations();
-    const std::size_t q = terminations.size();
+    const PlaneStack& stack = face.Stack();
+    const std::size_t q = stack.planes.size();
+    const std::size_t top =
+        stack.terminationTops[static_cast<std::size_t>(request.termination) - 1];
     const std::int64_t cells = static_cast<std::int64_t>(request.repeatX) * request.repeatY;
     for (std::size_t p = 0; p < counts.size(); ++p) {
-      const Termination& plane =
-          terminations[(static_cast<std::size_t>(request.termination) - 1 + p) % q];
-      FUZZ_CHECK(counts[p] == plane.atoms * cells, "plane " + std::to_string(p) + " is not whole");
+      const auto atoms = static_cast<std::int64_t>(stack.planes[(top + p) % q].atoms.size());
+      FUZZ_CHECK(counts[p] == atoms * cells, "plane " + std::to_string(p) + " is not whole");
     }
   }
   if (atoms.size() <= 150 && bulk.positions.size() <= 12) CheckDeepNeighbours(atoms, plan, bulk);

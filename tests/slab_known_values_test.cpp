@@ -187,6 +187,29 @@ TEST(SlabKnownValues, GalliumNitridesPolarFacesHaveDifferentTops) {
   }
 }
 
+// Planes the symmetry relates give one termination: hcp's A and B, GaN's two Ga
+// planes (related by the screw axis along c), copper's one plane a period.
+TEST(SlabKnownValues, EquivalentPlanesAreOneTermination) {
+  struct Case {
+    CrystalRecipe recipe;
+    const char* face;
+    std::size_t planes;  // a period
+    std::vector<std::string> tops;
+  };
+  for (const Case& c :
+       {Case{Magnesium(), "0,0,0,1", 2, {"Mg2"}},
+        Case{GalliumNitride(), "0,0,0,1", 4, {"Ga2", "N2"}},
+        Case{GalliumNitride(), "0,0,0,-1", 4, {"N2", "Ga2"}}, Case{Copper(), "1,1,1", 1, {"Cu2"}},
+        Case{Magnesium(), "1,0,-1,0", 2, {"Mg", "Mg"}}}) {
+    SCOPED_TRACE(c.recipe.name + " " + c.face);
+    const CrystalFace face(MakeBulk(c.recipe), Request(c.face));
+    EXPECT_EQ(face.Stack().planes.size(), c.planes);
+    std::vector<std::string> tops;
+    for (const Termination& t : face.Terminations()) tops.push_back(t.composition);
+    EXPECT_EQ(tops, c.tops);
+  }
+}
+
 TEST(SlabKnownValues, RutileTerminatesWithItsBridgingOxygenRows) {
   SlabRequest request = Request("1,1,0");
   const CrystalFace face(MakeBulk(Rutile()), request);

@@ -64,7 +64,8 @@ TEST_P(SlabAgainstBulk, PlanesCellAndNeighboursAreTheBulks) {
   EXPECT_FALSE(starts.empty()) << "the slab's planes are no window of the bulk's";
   for (const PlaneLayer& plane : slabPlanes) EXPECT_LE(plane.height, *request.depth + 0.5);
 
-  // Terminations count down the same sequence: K starts K - 1 planes below the default.
+  // Terminations count down the same sequence: K starts as many planes below the
+  // default as its top lies below the default top in the period.
   if (row.termination > 1) {
     SlabRequest first = request;
     first.termination = 1;
@@ -73,8 +74,12 @@ TEST_P(SlabAgainstBulk, PlanesCellAndNeighboursAreTheBulks) {
         bulkPlanes,
         SlabPlaneSequence(WrittenAtoms(defaultPlan), plan.CellA(), plan.CellB(), kPlaneTolerance));
     const int q = static_cast<int>(bulkPlanes.planes.size());
+    const PlaneStack& stack = face.Stack();
+    const int below = static_cast<int>(
+        (stack.terminationTops[row.termination - 1] + stack.planes.size() - stack.defaultTop) %
+        stack.planes.size());
     const bool counted = std::any_of(defaultStarts.begin(), defaultStarts.end(), [&](int start) {
-      return std::count(starts.begin(), starts.end(), (start + row.termination - 1) % q) > 0;
+      return std::count(starts.begin(), starts.end(), (start + below) % q) > 0;
     });
     EXPECT_TRUE(counted) << "termination " << row.termination << " is not that many planes down";
   }
@@ -110,7 +115,7 @@ INSTANTIATE_TEST_SUITE_P(
         FaceRow{Magnesium, "1,0,-1,0", {1, 0, 0}, 5.0},
         FaceRow{Magnesium, "1,1,-2,0", {1, 1, 0}, 5.0},
         FaceRow{Magnesium, "1,0,-1,1", {1, 0, 1}, 5.0},
-        FaceRow{Magnesium, "0,0,1", {0, 0, 1}, 5.0, 2},
+        FaceRow{Magnesium, "1,0,-1,0", {1, 0, 0}, 5.0, 2},
         // wurtzite, both polar faces
         FaceRow{GalliumNitride, "0,0,0,1", {0, 0, 1}, 3.71},
         FaceRow{GalliumNitride, "0,0,0,-1", {0, 0, -1}, 3.71},

@@ -56,8 +56,8 @@ std::vector<Termination> CrystalFace::Terminations() const {
   const std::size_t q = stack_.planes.size();
   const double area = rectangle_.lengthA * rectangle_.lengthB;
   std::vector<Termination> terminations;
-  for (std::size_t k = 0; k < q; ++k) {
-    const std::size_t index = (stack_.defaultTop + k) % q;
+  for (std::size_t k = 0; k < stack_.terminationTops.size(); ++k) {
+    const std::size_t index = stack_.terminationTops[k];
     const StackPlane& plane = stack_.planes[index];
     const double nextHeight = index + 1 < q ? stack_.planes[index + 1].meanHeight
                                             : stack_.planes[0].meanHeight - stack_.period;

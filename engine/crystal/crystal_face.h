@@ -42,8 +42,8 @@ class CrystalFace {
   const SurfaceRectangle& Rectangle() const { return rectangle_; }
   const PlaneStack& Stack() const { return stack_; }
 
-  // Every plane of one period as a top, from the default top down: the K-th is what
-  // --termination K puts on top.
+  // The distinct tops of one period (PlaneStack::terminationTops), from the default
+  // down: the K-th is what --termination K puts on top.
   std::vector<Termination> Terminations() const;
 
  private:

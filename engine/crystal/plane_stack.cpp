@@ -158,15 +158,34 @@ struct SignatureAtom {
 };
 using Signature = std::vector<SignatureAtom>;
 
+// A map of the rectangle onto itself that keeps the normal, acting on rectangle
+// fractions: (a, b) -> (m[0] a + m[1] b, m[2] a + m[3] b).
+using PlaneMap = std::array<int, 4>;
+inline constexpr PlaneMap kIdentity{1, 0, 0, 1};
+
+// The rectangle's own symmetries (2mm; 4mm for a square): a plane the crystal's symmetry
+// maps onto another top maps the slab's period by one of them.
+std::vector<PlaneMap> RectangleMaps(bool square) {
+  std::vector<PlaneMap> maps{kIdentity, {-1, 0, 0, -1}, {-1, 0, 0, 1}, {1, 0, 0, -1}};
+  if (square) {
+    for (const PlaneMap& m :
+         std::vector<PlaneMap>{{0, 1, 1, 0}, {0, -1, -1, 0}, {0, 1, -1, 0}, {0, -1, 1, 0}}) {
+      maps.push_back(m);
+    }
+  }
+  return maps;
+}
+
 Signature SignatureFrom(const std::vector<std::vector<PatternAtom>>& period,
                         const std::vector<std::string>& species, const PatternAtom& origin,
-                        double highest) {
+                        double highest, const PlaneMap& map = kIdentity) {
   Signature signature;
   for (std::size_t p = 0; p < period.size(); ++p) {
     for (const PatternAtom& atom : period[p]) {
+      const double a = atom.a - origin.a, b = atom.b - origin.b;
       signature.push_back({p, species[atom.species],
-                           std::llround(WrapFraction(atom.a - origin.a) * 1e6),
-                           std::llround(WrapFraction(atom.b - origin.b) * 1e6),
+                           std::llround(WrapFraction(map[0] * a + map[1] * b) * 1e6),
+                           std::llround(WrapFraction(map[2] * a + map[3] * b) * 1e6),
                            std::llround((highest - atom.height) * 1e6)});
     }
   }
@@ -174,12 +193,17 @@ Signature SignatureFrom(const std::vector<std::vector<PatternAtom>>& period,
   return signature;
 }
 
+double Highest(const std::vector<PatternAtom>& plane) {
+  double highest = plane.front().height;
+  for (const PatternAtom& atom : plane) highest = std::max(highest, atom.height);
+  return highest;
+}
+
 // The origin ChooseOrigin picks, with its signature.
 std::pair<SlabOrigin, Signature> BestOrigin(const std::vector<std::vector<PatternAtom>>& period,
                                             const std::vector<std::string>& species) {
   const std::vector<PatternAtom>& top = period.front();
-  double highest = top.front().height;
-  for (const PatternAtom& atom : top) highest = std::max(highest, atom.height);
+  const double highest = Highest(top);
   std::pair<SlabOrigin, Signature> best;
   bool found = false;
   for (const PatternAtom& atom : top) {
@@ -190,6 +214,36 @@ std::pair<SlabOrigin, Signature> BestOrigin(const std::vector<std::vector<Patter
     }
   }
   return best;
+}
+
+// Two periods of planes from `top` down: the second tells where the stacking vector
+// puts the next period, so that slabs alike in two periods are alike all the way down.
+std::vector<std::vector<PatternAtom>> TwoPeriodsFrom(const PlaneStack& stack, std::size_t top) {
+  std::vector<std::vector<PatternAtom>> planes = PeriodFrom(stack, top);
+  const std::size_t q = planes.size();
+  for (std::size_t p = 0; p < q; ++p) {
+    std::vector<PatternAtom> atoms = planes[p];
+    for (PatternAtom& atom : atoms) {
+      atom.a -= stack.shiftA;
+      atom.b -= stack.shiftB;
+      atom.height -= stack.period;
+    }
+    planes.push_back(std::move(atoms));
+  }
+  return planes;
+}
+
+// Whether the slab whose period is `other` is the one whose period seen from its best
+// origin is `signature`, moved and turned in the plane.
+bool SameSlab(const Signature& signature, const std::vector<std::vector<PatternAtom>>& other,
+              const std::vector<std::string>& species, bool square) {
+  const double highest = Highest(other.front());
+  for (const PlaneMap& map : RectangleMaps(square)) {
+    for (const PatternAtom& origin : other.front()) {
+      if (SignatureFrom(other, species, origin, highest, map) == signature) return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace
@@ -212,9 +266,9 @@ std::vector<std::vector<PatternAtom>> PeriodFrom(const PlaneStack& stack, std::s
   return period;
 }
 
-SlabOrigin ChooseOrigin(const std::vector<std::vector<PatternAtom>>& period,
+SlabOrigin ChooseOrigin(const PlaneStack& stack, std::size_t top,
                         const std::vector<std::string>& species) {
-  return BestOrigin(period, species).first;
+  return BestOrigin(TwoPeriodsFrom(stack, top), species).first;
 }
 
 std::string CompositionText(const std::vector<PatternAtom>& atoms,
@@ -337,15 +391,29 @@ PlaneStack BuildPlaneStack(const CrystalSymmetry& symmetry, const std::vector<st
     }
     stack.defaultTop = best.front();
     if (best.size() > 1) {
-      Signature first = BestOrigin(PeriodFrom(stack, best.front()), species).second;
+      Signature first = BestOrigin(TwoPeriodsFrom(stack, best.front()), species).second;
       for (std::size_t k = 1; k < best.size(); ++k) {
-        Signature signature = BestOrigin(PeriodFrom(stack, best[k]), species).second;
+        Signature signature = BestOrigin(TwoPeriodsFrom(stack, best[k]), species).second;
         if (signature < first) {
           first = std::move(signature);
           stack.defaultTop = best[k];
         }
       }
     }
+  }
+  // The distinct tops: a plane whose slab is an earlier top's, moved and turned in the
+  // plane, is left out.
+  const bool square = std::abs(rectangle.lengthA - rectangle.lengthB) <= 1e-9 * rectangle.lengthB;
+  std::vector<Signature> kept;
+  for (std::size_t k = 0; k < q; ++k) {
+    const std::size_t top = (stack.defaultTop + k) % q;
+    const std::vector<std::vector<PatternAtom>> period = TwoPeriodsFrom(stack, top);
+    const bool seen = std::any_of(kept.begin(), kept.end(), [&](const Signature& signature) {
+      return SameSlab(signature, period, species, square);
+    });
+    if (seen) continue;
+    kept.push_back(BestOrigin(period, species).second);
+    stack.terminationTops.push_back(top);
   }
   return stack;
 }

@@ -8,8 +8,8 @@
 // atoms closer than kBondLengthFactor times the nearest-neighbour distance of either
 // atom. The default top is the plane under the cut that breaks the fewest bonds (per
 // cell: every cut has the same area); ties go to the densest plane, then to the first
-// composition in alphabetical order, then to the plane whose period, seen from its top
-// atom, comes first in a fixed order (SlabOrigin), so that planes the symmetry relates
+// composition in alphabetical order, then to the plane whose planes, seen from its top
+// atom, come first in a fixed order (ChooseOrigin), so that planes the symmetry relates
 // (GaN's two Ga planes, related by the screw axis) give one slab whatever origin or
 // cell the file has. That is
 // the bulk termination a surface scientist starts from: GaN (0001) cut through the
@@ -59,7 +59,12 @@ struct PlaneStack {
   // One period, highest plane first, all heights within one period.
   std::vector<StackPlane> planes;
   std::size_t defaultTop = 0;  // index into planes
-  double period = 0;           // Å
+  // The distinct tops, from the default down (the K-th is --termination K): a plane
+  // whose slab is an earlier top's slab moved, turned or mirrored in the plane (by a
+  // symmetry of the rectangle) is the same termination and is left out (hcp's A and B
+  // planes, GaN's two Ga planes, related by the screw axis along c).
+  std::vector<std::size_t> terminationTops;
+  double period = 0;  // Å
   // What the stacking vector adds to an atom's rectangle fractions and height: one
   // period down is (-shiftA, -shiftB, -period).
   double shiftA = 0, shiftB = 0;
@@ -81,17 +86,17 @@ PlaneStack BuildPlaneStack(const CrystalSymmetry& symmetry, const std::vector<st
 // stack's period are moved one period down, below the others.
 std::vector<std::vector<PatternAtom>> PeriodFrom(const PlaneStack& stack, std::size_t top);
 
-// Where a slab whose planes start with `period` is anchored: the height of the top
+// Where a slab with plane `top` of the stack on top is anchored: the height of the top
 // plane's highest atom (z = 0) and the rectangle fractions of the top atom placed at
-// x = y = 0. That atom is the one from which the period, written relative to it
-// (species names, wrapped fractions and depths, rounded to 1e-6), comes first in
+// x = y = 0. That atom is the one from which two periods of planes, written relative to
+// it (species names, wrapped fractions and depths, rounded to 1e-6), come first in
 // lexicographic order: atoms the symmetry relates give the same slab, so the choice
 // does not depend on the file's origin.
 struct SlabOrigin {
   double a = 0, b = 0;
   double height = 0;
 };
-SlabOrigin ChooseOrigin(const std::vector<std::vector<PatternAtom>>& period,
+SlabOrigin ChooseOrigin(const PlaneStack& stack, std::size_t top,
                         const std::vector<std::string>& species);
 
 // "Ti2O2": the count of each species (in the order of `species`), 1 left out.

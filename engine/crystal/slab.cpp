@@ -29,10 +29,12 @@ SlabPlan::SlabPlan(const CrystalFace& face, const SlabRequest& request)
   CheckSlabRequest(request);
   const PlaneStack& stack = face.Stack();
   const std::size_t q = stack.planes.size();
-  if (static_cast<std::size_t>(request.termination) > q) {
+  const std::size_t distinct = stack.terminationTops.size();
+  if (static_cast<std::size_t>(request.termination) > distinct) {
     throw SlabNotPossible("--termination " + std::to_string(request.termination) + ": the " +
                           FaceText(face.Face()) + " face of " + face.Name() + " has " +
-                          std::to_string(q) + (q == 1 ? " termination" : " terminations"));
+                          std::to_string(distinct) +
+                          (distinct == 1 ? " termination" : " terminations"));
   }
   period_ = stack.period;
   shiftA_ = stack.shiftA;
@@ -42,10 +44,9 @@ SlabPlan::SlabPlan(const CrystalFace& face, const SlabRequest& request)
   // plane's atoms in the order of their y, x and species (rounded to 1e-6, so that the
   // rounding of another cell of the same crystal cannot reorder them): the same crystal
   // gives the same lines in the same order.
-  const std::size_t top =
-      (stack.defaultTop + static_cast<std::size_t>(request.termination) - 1) % q;
+  const std::size_t top = stack.terminationTops[static_cast<std::size_t>(request.termination) - 1];
   const std::vector<std::vector<PatternAtom>> period = PeriodFrom(stack, top);
-  const SlabOrigin origin = ChooseOrigin(period, species_);
+  const SlabOrigin origin = ChooseOrigin(stack, top, species_);
   for (const std::vector<PatternAtom>& atoms : period) {
     std::vector<SlabAtom> plane;
     for (const PatternAtom& atom : atoms) {
