@@ -1,8 +1,9 @@
 // Parsing a CIF into the items the reader uses: the input's lines, each followed by LF,
-// go to the COMCIFS CIF API through a stdio stream; its handler callbacks pass each value
-// on as it is parsed and are told to keep nothing, so that no model of the file is built.
-// Text without an encoding mark is taken as UTF-8. Parsing ends with the first data
-// block that has atom sites.
+// go to the COMCIFS CIF API through a stdio stream (cif_feed.h), parsed without a model
+// of the file: its handler callbacks pass on each loop value as it is parsed, and a
+// value outside a loop is read from the place the parser reports for it. Text without
+// an encoding mark is taken as UTF-8. Parsing ends with the first data block that has
+// atom sites.
 #include "readers/cif_block.h"
 
 #include <cif.h>
@@ -15,54 +16,18 @@
 #include <exception>
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
 #include "engine/errors.h"
 #include "engine/text_input.h"
+#include "readers/cif_feed.h"
+#include "readers/cif_species.h"
 
 namespace torix::cif {
 namespace {
-
-// ---------------------------------------------------------------------------------
-// Feeding the parser: the input's lines, each followed by LF, through a stdio stream.
-// An exception from the input (an I/O error, a cancelled read) cannot cross the C
-// library; it is kept and raised again once the parser has returned.
-
-struct LineFeed {
-  TextInput* input = nullptr;
-  std::string_view rest;  // what is left of the current line
-  bool lineEndDue = false;
-  std::exception_ptr failure;
-};
-
-ssize_t ReadFeed(void* cookie, char* buffer, std::size_t size) {
-  auto& feed = *static_cast<LineFeed*>(cookie);
-  std::size_t written = 0;
-  try {
-    while (written < size) {
-      if (!feed.rest.empty()) {
-        const std::size_t count = std::min(size - written, feed.rest.size());
-        std::memcpy(buffer + written, feed.rest.data(), count);
-        feed.rest.remove_prefix(count);
-        written += count;
-      } else if (feed.lineEndDue) {
-        buffer[written++] = '\n';
-        feed.lineEndDue = false;
-      } else if (feed.input->AtEnd()) {
-        break;
-      } else {
-        feed.rest = feed.input->ReadLine();
-        if (feed.input->LineNumber() == 1) feed.rest = WithoutByteOrderMark(feed.rest);
-        feed.lineEndDue = true;
-      }
-    }
-  } catch (...) {
-    feed.failure = std::current_exception();
-    return -1;
-  }
-  return static_cast<ssize_t>(written);
-}
 
 struct FileCloser {
   void operator()(FILE* file) const { std::fclose(file); }
@@ -104,19 +69,6 @@ std::size_t LengthOf(const UChar* text) {
   return length;
 }
 
-// A data name as it is compared: lower case, "." read as "_".
-void NormalName(std::string& out, const UChar* name) {
-  out.clear();
-  for (; *name != 0; ++name) {
-    const UChar ch = *name;
-    if (ch >= 0x80) {
-      out += '?';
-    } else {
-      out += ch == '.' ? '_' : Lower(static_cast<char>(ch));
-    }
-  }
-}
-
 // What the library says about an error code.
 std::string ParserReason(int code) {
   if (code >= 11 && code < cif_nerr && cif_errlist[code][0] != '\0') return cif_errlist[code];
@@ -142,7 +94,7 @@ struct FieldName {
 };
 
 // Where two names mean the same, the first in this table is preferred.
-constexpr std::array<FieldName, 23> kFieldNames = {{
+constexpr FieldName kFieldNames[] = {
     {"_atom_site_label", kLabel},
     {"_atom_site_type_symbol", kTypeSymbol},
     {"_atom_site_fract_x", kFractX},
@@ -152,6 +104,15 @@ constexpr std::array<FieldName, 23> kFieldNames = {{
     {"_atom_site_cartn_y", kCartnY},
     {"_atom_site_cartn_z", kCartnZ},
     {"_atom_site_occupancy", kOccupancy},
+    {"_atom_site_disorder_group", kDisorderGroup},
+    {"_atom_site_label_alt_id", kAltId},
+    {"_atom_site_auth_asym_id", kAsymId},
+    {"_atom_site_label_asym_id", kAsymId},
+    {"_atom_site_auth_seq_id", kSeqId},
+    {"_atom_site_label_seq_id", kSeqId},
+    {"_atom_site_pdbx_pdb_ins_code", kInsCode},
+    {"_atom_site_auth_atom_id", kAtomId},
+    {"_atom_site_label_atom_id", kAtomId},
     {"_space_group_symop_operation_xyz", kOperation},
     {"_symmetry_equiv_pos_as_xyz", kOperation},
     {"_cell_length_a", kCellA},
@@ -166,7 +127,7 @@ constexpr std::array<FieldName, 23> kFieldNames = {{
     {"_symmetry_space_group_name_hall", kHallSymbol},
     {"_space_group_it_number", kGroupNumber},
     {"_symmetry_int_tables_number", kGroupNumber},
-}};
+};
 
 Field FieldOf(std::string_view name) {
   for (const FieldName& entry : kFieldNames) {
@@ -175,10 +136,28 @@ Field FieldOf(std::string_view name) {
   return kNoField;
 }
 
-bool IsSiteField(Field field) { return field >= kLabel && field <= kOccupancy; }
+// The items of a site; the first of them up to the occupancy make a loop the site loop.
+bool IsSiteField(Field field) { return field >= kLabel && field <= kAtomId; }
+bool MakesSiteLoop(Field field) { return field >= kLabel && field <= kOccupancy; }
 
 // ---------------------------------------------------------------------------------
 // The parse
+
+// A data name or block code as the library compares them, for telling a repeated one:
+// in lower case.
+std::string CompareKey(std::string_view text) {
+  std::string key(text);
+  for (char& ch : key) ch = Lower(ch);
+  return key;
+}
+
+// The labels read as elements that are told one by one; more are counted.
+constexpr std::size_t kMostLabelReadings = 10;
+
+struct NamePlace {
+  std::string key;
+  Position at;
+};
 
 class BlockReader {
  public:
@@ -193,14 +172,25 @@ class BlockReader {
   Block Take() { return std::move(block_); }
 
  private:
-  // The callbacks of the parser, each guarded: an exception is kept and ends the parse.
+  // The callbacks of the parser, each guarded: an exception is kept and ends the parse
+  // at the next callback that can end it.
   template <typename Body>
   int Guarded(Body&& body) noexcept {
+    if (failure_) return CIF_CLIENT_ERROR;
     try {
       return body();
     } catch (...) {
-      if (!failure_) failure_ = std::current_exception();
+      failure_ = std::current_exception();
       return CIF_CLIENT_ERROR;
+    }
+  }
+  template <typename Body>
+  void GuardedSyntax(Body&& body) noexcept {
+    if (failure_) return;
+    try {
+      body();
+    } catch (...) {
+      failure_ = std::current_exception();
     }
   }
   static BlockReader& Of(void* context) { return *static_cast<BlockReader*>(context); }
@@ -223,23 +213,45 @@ class BlockReader {
 
   void ResetBlock();
   void TakeValue(Value& into, cif_value_tp* value);
+  // The value of an item outside a loop, once the parser has passed it.
+  void TakePendingValue();
+  void CheckNotRepeated(const std::string& key, std::string_view name, Position at);
   void StartSiteLoop();
   void AddSite(std::array<Value, kFieldCount>& row, Position rowAt);
+  // An mmCIF atom of an alternate location other than the first seen for that atom.
+  bool IsLaterAltloc(const std::array<Value, kFieldCount>& row);
+  void NoteLabelReading(const std::string& label, const std::string& symbol);
 
   LineFeed& feed_;
   std::exception_ptr failure_;
   Position tokenAt_;  // where the token being parsed starts
   std::string name_;  // scratch for a normalised name
 
+  // An item outside a loop whose value is wanted: its field, and where its value starts
+  // once the parser has reached it.
+  enum class Pending { None, Name, Value };
+  Pending pending_ = Pending::None;
+  Field pendingField_ = kNoField;
+  Position pendingAt_;
+
   // The data names of the loop being opened, in column order, with their places.
   bool inLoopHeader_ = false;
   std::vector<Field> loopFields_;
   std::vector<Position> loopNameAt_;
+  std::vector<std::string> loopKeys_;
   bool inLoop_ = false;
   bool siteLoop_ = false;
   std::size_t column_ = 0;
   std::array<Value, kFieldCount> row_;
   Position rowAt_;
+
+  // Names a block cannot give twice: those of the loops whose values are kept (the
+  // library's own check, which needs a model of the file); and the block codes.
+  std::vector<NamePlace> keptNames_;
+  std::vector<NamePlace> blockCodes_;
+
+  std::unordered_map<std::string, std::string> firstAltlocs_;  // atom -> its first altloc
+  std::unordered_set<std::string> labelsRead_;                 // labels told or counted
 
   bool found_ = false;
   Block block_;  // the block being parsed; its recoveredCount counts over every block
@@ -257,6 +269,15 @@ void BlockReader::ResetBlock() {
   block_.fractional = true;
   block_.partialCount = 0;
   block_.firstPartial.clear();
+  block_.mixedCount = 0;
+  block_.firstMixed.clear();
+  block_.labelReadings.clear();
+  block_.labelReadingCount = 0;
+  block_.droppedAltlocs = 0;
+  keptNames_.clear();
+  firstAltlocs_.clear();
+  labelsRead_.clear();
+  pending_ = Pending::None;
 }
 
 void BlockReader::TakeValue(Value& into, cif_value_tp* value) {
@@ -280,15 +301,46 @@ void BlockReader::TakeValue(Value& into, cif_value_tp* value) {
   }
 }
 
-int BlockReader::BlockStart(cif_container_tp* block, void* context) {
+void BlockReader::TakePendingValue() {
+  if (pending_ == Pending::Value) block_.scalars[pendingField_] = feed_.ValueAt(pendingAt_);
+  pending_ = Pending::None;
+}
+
+void BlockReader::CheckNotRepeated(const std::string& key, std::string_view name, Position at) {
+  const auto where = [](Position first) {
+    return "(first at line " + std::to_string(first.line) + ", column " +
+           std::to_string(first.column) + ")";
+  };
+  if (inLoopHeader_) {
+    const auto same = std::find(loopKeys_.begin(), loopKeys_.end(), key);
+    if (same != loopKeys_.end()) {
+      Fail(at, "the loop names " + std::string(name) + " twice " +
+                   where(loopNameAt_[static_cast<std::size_t>(same - loopKeys_.begin())]));
+    }
+  }
+  for (const NamePlace& kept : keptNames_) {
+    if (kept.key == key) {
+      Fail(at, "the data block gives " + std::string(name) + " twice " + where(kept.at));
+    }
+  }
+}
+
+int BlockReader::BlockStart(cif_container_tp*, void* context) {
   BlockReader& self = Of(context);
   return self.Guarded([&] {
     self.ResetBlock();
-    UChar* code = nullptr;
-    if (block != nullptr && cif_container_get_code(block, &code) == CIF_OK && code != nullptr) {
-      AppendUtf8(self.block_.title, code, LengthOf(code));
-      std::free(code);
+    // The header "data_" and the block code, where the parser placed its first token.
+    const std::string_view header = self.feed_.TokenAt(self.tokenAt_);
+    if (header.size() > 5) self.block_.title = header.substr(5);
+    std::string key = CompareKey(self.block_.title);
+    for (const NamePlace& code : self.blockCodes_) {
+      if (code.key == key) {
+        Fail(self.tokenAt_, "the data block name '" + self.block_.title +
+                                "' is given twice (first at line " + std::to_string(code.at.line) +
+                                ")");
+      }
     }
+    self.blockCodes_.push_back({std::move(key), self.tokenAt_});
     return CIF_TRAVERSE_CONTINUE;
   });
 }
@@ -296,12 +348,13 @@ int BlockReader::BlockStart(cif_container_tp* block, void* context) {
 int BlockReader::BlockEnd(cif_container_tp*, void* context) {
   BlockReader& self = Of(context);
   return self.Guarded([&] {
+    self.TakePendingValue();
     Block& block = self.block_;
     // Site items given once, outside a loop: one site.
     if (!self.siteLoopSeen_ && (block.scalars[kFractX].kind != ValueKind::Absent ||
                                 block.scalars[kCartnX].kind != ValueKind::Absent)) {
       self.loopFields_.clear();
-      for (int field = kLabel; field <= kOccupancy; ++field) {
+      for (int field = kLabel; field <= kAtomId; ++field) {
         if (block.scalars[field].kind != ValueKind::Absent)
           self.loopFields_.push_back(static_cast<Field>(field));
       }
@@ -324,7 +377,7 @@ int BlockReader::LoopStart(cif_loop_tp*, void* context) {
   return self.Guarded([&] {
     self.inLoopHeader_ = false;
     self.column_ = 0;
-    const bool sites = std::any_of(self.loopFields_.begin(), self.loopFields_.end(), IsSiteField);
+    const bool sites = std::any_of(self.loopFields_.begin(), self.loopFields_.end(), MakesSiteLoop);
     const bool operations = std::find(self.loopFields_.begin(), self.loopFields_.end(),
                                       kOperation) != self.loopFields_.end();
     self.siteLoop_ = false;
@@ -337,6 +390,9 @@ int BlockReader::LoopStart(cif_loop_tp*, void* context) {
     } else {
       // Nothing is wanted from this loop; its values and its end go unreported.
       return CIF_TRAVERSE_SKIP_CURRENT;
+    }
+    for (std::size_t k = 0; k < self.loopKeys_.size(); ++k) {
+      self.keptNames_.push_back({self.loopKeys_[k], self.loopNameAt_[k]});
     }
     self.inLoop_ = true;
     return CIF_TRAVERSE_CONTINUE;
@@ -364,67 +420,92 @@ int BlockReader::PacketEnd(cif_packet_tp*, void* context) {
   });
 }
 
-int BlockReader::Item(UChar* name, cif_value_tp* value, void* context) {
+// Without a model of the file the parser reports only the values of loops.
+int BlockReader::Item(UChar*, cif_value_tp* value, void* context) {
   BlockReader& self = Of(context);
   return self.Guarded([&] {
-    if (self.inLoop_) {
-      const std::size_t column = self.column_++;
-      if (column == 0) self.rowAt_ = self.tokenAt_;
-      const Field field = column < self.loopFields_.size() ? self.loopFields_[column] : kNoField;
-      if (field == kNoField) return CIF_TRAVERSE_CONTINUE;
-      if (field == kOperation) {
-        if (!self.siteLoop_) self.TakeValue(self.block_.operations.emplace_back(), value);
-      } else if (self.siteLoop_ && IsSiteField(field) &&
-                 self.row_[field].kind == ValueKind::Absent) {
-        self.TakeValue(self.row_[field], value);
-      }
-      return CIF_TRAVERSE_CONTINUE;
+    if (!self.inLoop_) return CIF_TRAVERSE_SKIP_CURRENT;
+    const std::size_t column = self.column_++;
+    if (column == 0) self.rowAt_ = self.tokenAt_;
+    const Field field = column < self.loopFields_.size() ? self.loopFields_[column] : kNoField;
+    if (field == kNoField) return CIF_TRAVERSE_CONTINUE;
+    if (field == kOperation) {
+      if (!self.siteLoop_) self.TakeValue(self.block_.operations.emplace_back(), value);
+    } else if (self.siteLoop_ && IsSiteField(field) && self.row_[field].kind == ValueKind::Absent) {
+      self.TakeValue(self.row_[field], value);
     }
-    if (name == nullptr) return CIF_TRAVERSE_SKIP_CURRENT;
-    NormalName(self.name_, name);
-    const Field field = FieldOf(self.name_);
-    if (field != kNoField && self.block_.scalars[field].kind == ValueKind::Absent) {
-      self.TakeValue(self.block_.scalars[field], value);
-    }
-    return CIF_TRAVERSE_SKIP_CURRENT;  // the item is not kept
+    return CIF_TRAVERSE_CONTINUE;
   });
 }
 
 void BlockReader::Whitespace(std::size_t line, std::size_t column, const UChar*, std::size_t length,
                              void* context) {
-  // A run of no length marks where the next token starts.
-  if (length == 0) Of(context).tokenAt_ = Position{line, column};
+  BlockReader& self = Of(context);
+  self.GuardedSyntax([&] {
+    // Whitespace after the value of a wanted item: the parser has passed the value.
+    if (self.pending_ == Pending::Value) self.TakePendingValue();
+    if (length != 0) return;
+    // A run of no length marks where the next token starts.
+    self.tokenAt_ = Position{line, column};
+    if (self.pending_ == Pending::Name) {
+      self.pending_ = Pending::Value;
+      self.pendingAt_ = self.tokenAt_;
+    }
+    self.feed_.ReleaseBefore(line);
+  });
 }
 
 void BlockReader::Keyword(std::size_t, std::size_t, const UChar*, std::size_t, void* context) {
   BlockReader& self = Of(context);
-  self.inLoopHeader_ = true;
-  self.loopFields_.clear();
-  self.loopNameAt_.clear();
+  self.GuardedSyntax([&] {
+    self.TakePendingValue();
+    self.inLoopHeader_ = true;
+    self.loopFields_.clear();
+    self.loopNameAt_.clear();
+    self.loopKeys_.clear();
+  });
 }
 
 void BlockReader::DataName(std::size_t line, std::size_t column, const UChar* text,
                            std::size_t length, void* context) {
   BlockReader& self = Of(context);
-  if (!self.inLoopHeader_) return;
-  try {
+  self.GuardedSyntax([&] {
+    self.TakePendingValue();
+    std::string written;
+    AppendUtf8(written, text, length);
+    std::string key = CompareKey(written);
     self.name_.clear();
-    for (std::size_t i = 0; i < length; ++i) {
-      const UChar ch = text[i];
-      self.name_ += ch >= 0x80 ? '?' : ch == '.' ? '_' : Lower(static_cast<char>(ch));
-    }
-    self.loopFields_.push_back(FieldOf(self.name_));
+    for (const char ch : key) self.name_ += ch == '.' ? '_' : ch;
     // The parser gives the column of the name's last character.
-    self.loopNameAt_.push_back(Position{line, column + 1 > length ? column + 1 - length : 1});
-  } catch (...) {
-    if (!self.failure_) self.failure_ = std::current_exception();
-  }
+    const Position at{line, column + 1 > length ? column + 1 - length : 1};
+    self.CheckNotRepeated(key, written, at);
+    const Field field = FieldOf(self.name_);
+    if (self.inLoopHeader_) {
+      self.loopFields_.push_back(field);
+      self.loopNameAt_.push_back(at);
+      self.loopKeys_.push_back(std::move(key));
+    } else if (field != kNoField && self.block_.scalars[field].kind == ValueKind::Absent) {
+      self.pending_ = Pending::Name;
+      self.pendingField_ = field;
+    }
+  });
 }
 
 int BlockReader::Error(int code, std::size_t line, std::size_t column, const UChar* text,
                        std::size_t length, void* context) {
   BlockReader& self = Of(context);
   return self.Guarded([&] {
+    if (code == CIF_INVALID_BARE_VALUE) {
+      // CIF 1.1 reserves only the first character of a bare value; brackets and braces
+      // inside it, and a brace first, are objections of CIF 2.0, which a file without
+      // its version line is not held to.
+      const std::string_view value = self.feed_.TokenAt(self.tokenAt_);
+      const char first = value.empty() ? '\0' : value.front();
+      if (!self.feed_.Cif2() && first != '[' && first != ']' && first != '$') return CIF_OK;
+      std::string quoted(value.substr(0, 40));
+      throw ConversionError(Where(self.tokenAt_) + "the CIF does not parse: " + ParserReason(code) +
+                            " at '" + quoted + (value.size() > 40 ? "...'" : "'"));
+    }
     // Characters are decoded a block ahead of the parse, so the place of one that does
     // not decode is not known.
     const bool decoding = code == CIF_INVALID_CHAR || code == CIF_UNMAPPED_CHAR;
@@ -468,14 +549,60 @@ void BlockReader::StartSiteLoop() {
   }
 }
 
+bool BlockReader::IsLaterAltloc(const std::array<Value, kFieldCount>& row) {
+  const Value& altloc = row[kAltId];
+  if (!altloc.HasText()) return false;
+  // The atom: its chain, residue, insertion code and name, else its label.
+  std::string atom;
+  if (row[kAtomId].HasText()) {
+    for (const Field field : {kAsymId, kSeqId, kInsCode, kAtomId}) {
+      if (row[field].HasText()) atom += row[field].text;
+      atom += '\x1F';
+    }
+  } else if (row[kLabel].HasText()) {
+    atom = row[kLabel].text;
+  } else {
+    return false;
+  }
+  const auto [first, isNew] = firstAltlocs_.try_emplace(std::move(atom), altloc.text);
+  return !isNew && first->second != altloc.text;
+}
+
+void BlockReader::NoteLabelReading(const std::string& label, const std::string& symbol) {
+  if (!labelsRead_.insert(label).second) return;
+  ++block_.labelReadingCount;
+  if (block_.labelReadings.size() < kMostLabelReadings) {
+    block_.labelReadings.push_back({label, symbol});
+  }
+}
+
 void BlockReader::AddSite(std::array<Value, kFieldCount>& row, Position rowAt) {
+  if (IsLaterAltloc(row)) {
+    ++block_.droppedAltlocs;
+    return;
+  }
   Site& site = block_.sites.emplace_back();
   const Value& label = row[kLabel];
   const Value& type = row[kTypeSymbol];
   site.at = rowAt;
-  if (type.HasText()) site.symbol = ElementAtStart(type.text);
-  if (site.symbol.empty() && label.HasText()) site.symbol = ElementAtStart(label.text);
-  const std::string name = label.HasText() ? label.text : type.HasText() ? type.text : "";
+  site.name = label.HasText() ? label.text : type.HasText() ? type.text : "";
+  if (type.HasText()) {
+    site.symbol = ElementAtStart(type.text);
+    if (site.symbol.empty()) {
+      // "0.75Si + 0.25Al": the largest part stands for the site.
+      site.symbol = LargestPartOfMixture(type.text);
+      if (!site.symbol.empty() && block_.mixedCount++ == 0) {
+        block_.firstMixed = (label.HasText() ? label.text + " " : std::string()) + type.Quoted() +
+                            " as " + site.symbol;
+      }
+    }
+  }
+  if (site.symbol.empty() && label.HasText()) {
+    bool lettersLeft = false;
+    site.symbol = ElementOfLabel(label.text, lettersLeft);
+    if (lettersLeft) NoteLabelReading(label.text, site.symbol);
+  }
+  const std::string& name = site.name;
   if (site.symbol.empty()) {
     if (type.HasText()) Fail(type.at, "the type symbol " + type.Quoted() + " names no element");
     if (label.HasText()) Fail(label.at, "the label " + label.Quoted() + " names no element");
@@ -496,11 +623,12 @@ void BlockReader::AddSite(std::array<Value, kFieldCount>& row, Position rowAt) {
   }
   const Value& occupancy = row[kOccupancy];
   if (occupancy.HasText()) {
-    const double fraction = NumberOrFail(occupancy, "the occupancy");
-    if (fraction < 1 && block_.partialCount++ == 0) {
+    site.occupancy = NumberOrFail(occupancy, "the occupancy");
+    if (site.occupancy < 1 && block_.partialCount++ == 0) {
       block_.firstPartial = (name.empty() ? site.symbol : name) + ", " + occupancy.text;
     }
   }
+  if (row[kDisorderGroup].HasText()) site.disorderGroup = row[kDisorderGroup].text;
 }
 
 void BlockReader::Parse(FILE* stream) {
@@ -528,12 +656,9 @@ void BlockReader::Parse(FILE* stream) {
   options->error_callback = Error;
   options->user_data = this;
 
-  // A model of the file is needed for the handlers to see items outside loops, but
-  // they keep nothing in it.
-  cif_tp* model = nullptr;
-  const int result = cif_parse(stream, options.get(), &model);
-  if (model != nullptr) [[maybe_unused]]
-    const int destroyed = cif_destroy(model);
+  // No model of the file: building one (an SQLite database) costs far more than the
+  // parse, and nothing is kept in it.
+  const int result = cif_parse(stream, options.get(), nullptr);
   if (feed_.failure) std::rethrow_exception(feed_.failure);
   if (failure_) std::rethrow_exception(failure_);
   if (result != CIF_OK) throw ConversionError(Where(tokenAt_) + ParserReason(result));
@@ -542,9 +667,8 @@ void BlockReader::Parse(FILE* stream) {
 }  // namespace
 
 Block ReadSiteBlock(TextInput& input) {
-  LineFeed feed;
-  feed.input = &input;
-  const cookie_io_functions_t functions{ReadFeed, nullptr, nullptr, nullptr};
+  LineFeed feed(input);
+  const cookie_io_functions_t functions{LineFeed::Read, nullptr, nullptr, nullptr};
   const std::unique_ptr<FILE, FileCloser> stream(fopencookie(&feed, "r", functions));
   if (!stream) throw ConversionError("the CIF parser's input could not be opened");
 

@@ -29,6 +29,13 @@ enum Field : int {
   kCartnY,
   kCartnZ,
   kOccupancy,
+  kDisorderGroup,
+  // An mmCIF atom: its alternate location, and what tells one atom from another.
+  kAltId,
+  kAsymId,
+  kSeqId,
+  kInsCode,
+  kAtomId,
   kOperation,
   kCellA,
   kCellB,
@@ -47,21 +54,35 @@ enum Field : int {
 std::string_view NameOf(Field field);
 
 struct Site {
-  std::string symbol;     // its element
-  Vector3 coordinates{};  // fractional or Cartesian, as the block gives them
+  std::string symbol;         // its element
+  std::string name;           // its label, else its type symbol, for messages
+  Vector3 coordinates{};      // fractional or Cartesian, as the block gives them
+  double occupancy = 1;       // 1 when not given
+  std::string disorderGroup;  // as written; empty when not given
   Position at;
 };
 
+// A label read as an element, told once per label where letters of it were left.
+struct LabelReading {
+  std::string label;
+  std::string symbol;
+};
+
 struct Block {
-  std::string title;                       // the block's name, after "data_"
-  std::array<Value, kFieldCount> scalars;  // items outside a loop: the first value of each
-  std::vector<Value> operations;           // the first list of symmetry operations
-  std::vector<Site> sites;                 // never empty
-  bool fractional = true;                  // the sites give fractional coordinates
-  std::int64_t partialCount = 0;           // sites with an occupancy below 1
-  std::string firstPartial;                // the first of them: "name, occupancy"
-  std::int64_t recoveredCount = 0;         // problems the parser read past
-  std::string firstRecovered;              // the first of them, as a message
+  std::string title;                        // the block's name, after "data_"
+  std::array<Value, kFieldCount> scalars;   // items outside a loop: the first value of each
+  std::vector<Value> operations;            // the first list of symmetry operations
+  std::vector<Site> sites;                  // never empty
+  bool fractional = true;                   // the sites give fractional coordinates
+  std::int64_t partialCount = 0;            // sites with an occupancy below 1
+  std::string firstPartial;                 // the first of them: "name, occupancy"
+  std::int64_t recoveredCount = 0;          // problems the parser read past
+  std::string firstRecovered;               // the first of them, as a message
+  std::int64_t mixedCount = 0;              // sites whose type symbol lists a mixture
+  std::string firstMixed;                   // the first of them: "name 'type' as element"
+  std::vector<LabelReading> labelReadings;  // labels whose letters were cut, each once
+  std::int64_t labelReadingCount = 0;       // all such labels, also those not kept
+  std::int64_t droppedAltlocs = 0;          // mmCIF atoms of a later alternate location
 
   const Value& Scalar(Field field) const { return scalars[field]; }
 };

@@ -159,13 +159,34 @@ std::vector<SymmetryOperation> OperationsOf(const Block& block) {
   return {cif::IdentityOperation()};  // P 1
 }
 
-// The notes of a block read: partial occupancies, and problems the parser read past.
+std::string Counted(std::int64_t count, std::string_view one, std::string_view many) {
+  return std::to_string(count) + " " + std::string(count == 1 ? one : many);
+}
+
+// The notes of a block read: partial occupancies, what stood for an element, atoms
+// left out, and problems the parser read past.
 void AddNotes(Conversion& c, const Block& block) {
   if (block.partialCount > 0) {
-    c.AddNote(std::to_string(block.partialCount) +
-              (block.partialCount == 1 ? " site has a partial occupancy"
-                                       : " sites have partial occupancies") +
+    c.AddNote(Counted(block.partialCount, "site has a partial occupancy",
+                      "sites have partial occupancies") +
               " (first: " + block.firstPartial + "); every site was kept whole");
+  }
+  if (block.mixedCount > 0) {
+    c.AddNote(Counted(block.mixedCount, "site has", "sites have") + " a mixed occupation (first: " +
+              block.firstMixed + "); each was written as the element of its largest part");
+  }
+  for (const cif::LabelReading& reading : block.labelReadings) {
+    c.AddNote("label '" + reading.label + "' read as " + reading.symbol);
+  }
+  const auto untold =
+      block.labelReadingCount - static_cast<std::int64_t>(block.labelReadings.size());
+  if (untold > 0) {
+    c.AddNote(Counted(untold, "more label", "more labels") +
+              " read as the element they start with");
+  }
+  if (block.droppedAltlocs > 0) {
+    c.AddNote(Counted(block.droppedAltlocs, "alternate-location atom", "alternate-location atoms") +
+              " dropped (kept the first altloc of each)");
   }
   if (block.recoveredCount > 0) {
     c.AddNote("the CIF parser read past " + std::to_string(block.recoveredCount) +
