@@ -66,9 +66,17 @@ std::string ParseComponent(std::string_view text, std::array<double, 3>& row, do
       return QuotedAt(text, at) + " where a sign was expected";
     }
     if (at >= text.size()) return "it ends with a sign";
+    const std::size_t numberStart = at;
     std::optional<double> factor = OperationNumber(text, at);
+    if (!factor && at > numberStart) {
+      const std::string number(text.substr(numberStart, at - numberStart));
+      return "'" + number + "' is no number" +
+             (number.ends_with("/0") ? std::string(": it divides by zero") : std::string());
+    }
     skipBlanks();
+    bool times = false;
     if (factor && at < text.size() && text[at] == '*') {
+      times = true;
       ++at;
       skipBlanks();
     }
@@ -76,6 +84,8 @@ std::string ParseComponent(std::string_view text, std::array<double, 3>& row, do
     if (variable == 'x' || variable == 'y' || variable == 'z') {
       row[variable - 'x'] += sign * factor.value_or(1);
       ++at;
+    } else if (times) {
+      return "'*' is not followed by x, y or z";
     } else if (factor) {
       translation += sign * *factor;
     } else {

@@ -82,6 +82,11 @@ TEST(CifSymmetryTest, OperationsThatDoNotParseSayWhy) {
       {"x y,y,z", "'y' where a sign was expected"},
       {"x,y,z 1/2", "'1' where a sign was expected"},
       {"x,y,*z", "'*' is no x, y, z or number"},
+      {"x,y,z+1/0", "'1/0' is no number: it divides by zero"},
+      {"x,y,z+1/", "'1/' is no number"},
+      {"x,y,2*", "'*' is not followed by x, y or z"},
+      {"x,2* ,z", "'*' is not followed by x, y or z"},
+      {"x,y,2*3", "'*' is not followed by x, y or z"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
