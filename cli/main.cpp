@@ -211,6 +211,7 @@ int main(int argc, char** argv) {
     converter.vacuum = options->vacuum;
     converter.rectangular = options->rectangular;
     converter.readerSettings.species = options->species;
+    converter.readerSettings.occupancy = options->occupancy;
   };
   return options->outputDir ? ConvertBatch(*options, configure)
                             : ConvertSingle(*options, configure);

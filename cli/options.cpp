@@ -98,6 +98,17 @@ std::string ApplySpecies(Options& options, const std::string& list, const std::s
   }
 }
 
+std::string ApplyOccupancy(Options& options, const std::string& rule, const std::string&) {
+  if (rule == "largest") {
+    options.occupancy = OccupancyRule::Largest;
+  } else if (rule == "all") {
+    options.occupancy = OccupancyRule::All;
+  } else {
+    return "unknown occupancy rule '" + rule + "' (use largest or all)";
+  }
+  return {};
+}
+
 std::string ApplyOutputDir(Options& options, const std::string& folder, const std::string& arg) {
   if (folder.empty() || folder == "-")
     return "option " + arg + " needs a folder, not '" + folder + "'";
@@ -162,6 +173,10 @@ std::span<const OptionRow> OptionRows() {
        Set<&Options::rectangular, true>},
       {"", "--species", "LIST", true, "the species of a VASP 4 POSCAR file, such as Si,O",
        ApplySpecies},
+      {"", "--occupancy", "RULE", true,
+       "partly occupied CIF sites that share a place:\nlargest (default: one atom, of the largest\n"
+       "occupancy) or all (every site)",
+       ApplyOccupancy},
       {"", "--lf", "", false, "the same as --line-ends any",
        Set<&Options::lineEnds, LineEnds::Any>},
       {"", "--pdb-elements", "", false, "write each element in columns 77-78 of PDB lines",

@@ -25,6 +25,7 @@ struct Options {
   double vacuum = 10;                   // Å added to the atoms' extent where a cell is made
   bool rectangular = false;             // a TORIX crystal of the rectangular supercell
   std::vector<std::string> species;     // of a VASP 4 POSCAR file that does not name them
+  OccupancyRule occupancy = OccupancyRule::Largest;  // partly occupied CIF sites sharing a place
   bool quiet = false;
   bool identify = false;
   bool help = false;

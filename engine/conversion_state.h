@@ -30,11 +30,18 @@ struct ConversionOptions {
   bool TransposeXY = false;  // exchange x and y
 };
 
+// What a CIF reader does with partly occupied sites that share a place.
+enum class OccupancyRule : std::uint8_t {
+  Largest,  // one atom per place: that of the largest occupancy
+  All       // every site
+};
+
 // What a reader may be told beyond the file itself.
 struct ReaderSettings {
   // The species of a VASP 4 POSCAR file that does not name them, in the order of its
   // counts ("Si", "O").
   std::vector<std::string> species;
+  OccupancyRule occupancy = OccupancyRule::Largest;
 };
 
 // Where a conversion reports its progress. Readers set the maximum, reset and step;

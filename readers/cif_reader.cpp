@@ -49,6 +49,7 @@
 #include "engine/errors.h"
 #include "readers/cif_block.h"
 #include "readers/cif_expansion.h"
+#include "readers/cif_occupancy.h"
 #include "readers/cif_symmetry.h"
 #include "readers/cif_values.h"
 #include "readers/probe_support.h"
@@ -165,11 +166,17 @@ std::string Counted(std::int64_t count, std::string_view one, std::string_view m
 
 // The notes of a block read: partial occupancies, what stood for an element, atoms
 // left out, and problems the parser read past.
-void AddNotes(Conversion& c, const Block& block) {
+void AddNotes(Conversion& c, const Block& block, const cif::SharedPlaces& shared) {
   if (block.partialCount > 0) {
     c.AddNote(Counted(block.partialCount, "site has a partial occupancy",
                       "sites have partial occupancies") +
-              " (first: " + block.firstPartial + "); every site was kept whole");
+              " (first: " + block.firstPartial + "); " +
+              (shared.leftOut > 0 ? "every atom written is whole" : "every site was kept whole"));
+  }
+  if (shared.leftOut > 0) {
+    c.AddNote(Counted(shared.leftOut, "partly occupied atom was", "partly occupied atoms were") +
+              " left out where a site of larger occupancy shares the place (first: " +
+              shared.first + "); --occupancy all keeps every site");
   }
   if (block.mixedCount > 0) {
     c.AddNote(Counted(block.mixedCount, "site has", "sites have") + " a mixed occupation (first: " +
@@ -253,13 +260,17 @@ std::int32_t ConvertCif(Conversion& c) {
     const std::optional<CellParameters> parameters = CellParametersOf(block, needsCell);
     std::optional<Cell> cell;
     if (parameters) cell = CellFromParameters(*parameters);
-    const std::vector<cif::PlacedAtom> atoms =
+    std::vector<cif::PlacedAtom> atoms =
         cif::ExpandSites(block.sites, block.fractional, cell, operations);
+    cif::SharedPlaces shared;
+    if (c.readerSettings.occupancy == OccupancyRule::Largest) {
+      shared = cif::KeepOneAtomPerPlace(atoms, block.sites, cell);
+    }
     if (atoms.size() > static_cast<std::size_t>(INT32_MAX)) {
       throw ConversionError("the structure has " + std::to_string(atoms.size()) +
                             " atoms, more than a conversion can count");
     }
-    AddNotes(c, block);
+    AddNotes(c, block, shared);
     return WriteAtoms(c, block, parameters, cell, atoms);
   });
 }
