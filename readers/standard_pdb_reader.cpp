@@ -11,8 +11,11 @@
 //               the whole cell (columns 7-54), where it parses, for the layouts that
 //               hold one
 //   ATOM/HETATM X = 31-38, Y = 39-46, Z = 47-54; Symbol = columns 77-78 when they hold
-//               anything but blanks, else columns 13-14 (both untrimmed); kept only
-//               when column 17 (alternate location) is blank, "A" or "1", or absent
+//               anything but blanks, else columns 13-14 (both untrimmed); kept when
+//               column 17 (alternate location) is blank or absent, or holds the first
+//               alternate location met for that atom, told by its chain (column 22),
+//               residue number (23-26), insertion code (27) and name (13-16); the
+//               atoms of later alternate locations are counted in a note
 //   ENDMDL      ends the reading: title, cell and atoms come from the first model only
 //
 // Every other line is ignored. Record names are matched at column 1, case-sensitively;
@@ -26,6 +29,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "engine/conversion.h"
 #include "readers/pdb_records.h"
@@ -66,11 +70,22 @@ bool IsTitleRecord(std::string_view line) { return NameThenBlanks(line, "TITLE",
 
 bool EndsFirstModel(std::string_view line) { return line.starts_with("ENDMDL"); }
 
-// Alternate locations other than the first are left out.
-bool IsKeptLocation(const Line& line) {
-  const std::string_view location = line.Field(17, 17);
-  return location.empty() || location == " " || location == "A" || location == "1";
-}
+// The first alternate location met for each atom is kept, and the others left out, so
+// that each atom is written once whatever its locations are named.
+class FirstLocations {
+ public:
+  bool IsKept(const Line& line) {
+    const std::string_view location = line.Field(17, 17);
+    if (location.empty() || location == " ") return true;
+    std::string atom(line.Field(22, 27));  // chain, residue number, insertion code
+    atom += line.Field(13, 16);            // name
+    const auto [first, isNew] = firstOf_.try_emplace(std::move(atom), location[0]);
+    return isNew || first->second == location[0];
+  }
+
+ private:
+  std::unordered_map<std::string, char> firstOf_;  // atom -> its first location
+};
 
 std::string_view SymbolOf(const Line& line) {
   const std::string_view element = line.Field(77, 78);
@@ -95,11 +110,17 @@ std::int32_t ConvertStandardPdb(Conversion& c) {
     double cellA = 0, cellB = 0;
     std::optional<Cell> wholeCell;
     std::int32_t atomCount = 0;
+    std::int64_t laterLocations = 0;
+    FirstLocations counted;
     while (!c.input.AtEnd()) {
       const Line line = c.ReadLine();
       const std::string_view text = line.Text();
       if (pdb::IsAtomRecord(text)) {
-        if (IsKeptLocation(line)) pdb::CountAtom(line, atomCount);
+        if (counted.IsKept(line)) {
+          pdb::CountAtom(line, atomCount);
+        } else {
+          ++laterLocations;
+        }
       } else if (pdb::IsCellRecord(text)) {
         pdb::ReadCell(line, cellA, cellB);
         wholeCell = pdb::WholeCell(line, c.DecimalSeparator());
@@ -110,6 +131,11 @@ std::int32_t ConvertStandardPdb(Conversion& c) {
       }
     }
     c.input.Rewind();
+    if (laterLocations > 0) {
+      c.AddNote(std::to_string(laterLocations) +
+                (laterLocations == 1 ? " alternate-location atom" : " alternate-location atoms") +
+                " dropped (kept the first altloc of each)");
+    }
     // The layouts that hold a whole cell get it; the others write a and b as ever, and
     // say nothing of the rest.
     if (wholeCell) c.WriteCell(*wholeCell, /*sayWhatIsLost=*/false);
@@ -123,13 +149,14 @@ std::int32_t ConvertStandardPdb(Conversion& c) {
 
     c.StartProgress(atomCount);
     std::int32_t serial = 0;
+    FirstLocations written;
     while (!c.input.AtEnd()) {
       const Line line = c.ReadLine();
       if (!pdb::IsAtomRecord(line.Text())) {
         if (EndsFirstModel(line.Text())) break;
         continue;
       }
-      if (!IsKeptLocation(line)) continue;
+      if (!written.IsKept(line)) continue;
       ++serial;
       c.progress.Step();
       const double x = line.Real(31, 38);
