@@ -113,6 +113,7 @@ constexpr FieldName kFieldNames[] = {
     {"_atom_site_pdbx_pdb_ins_code", kInsCode},
     {"_atom_site_auth_atom_id", kAtomId},
     {"_atom_site_label_atom_id", kAtomId},
+    {"_atom_site_pdbx_pdb_model_num", kModel},
     {"_space_group_symop_operation_xyz", kOperation},
     {"_symmetry_equiv_pos_as_xyz", kOperation},
     {"_cell_length_a", kCellA},
@@ -137,7 +138,7 @@ Field FieldOf(std::string_view name) {
 }
 
 // The items of a site; the first of them up to the occupancy make a loop the site loop.
-bool IsSiteField(Field field) { return field >= kLabel && field <= kAtomId; }
+bool IsSiteField(Field field) { return field >= kLabel && field <= kModel; }
 bool MakesSiteLoop(Field field) { return field >= kLabel && field <= kOccupancy; }
 
 // ---------------------------------------------------------------------------------
@@ -274,6 +275,8 @@ void BlockReader::ResetBlock() {
   block_.labelReadings.clear();
   block_.labelReadingCount = 0;
   block_.droppedAltlocs = 0;
+  block_.laterModelAtoms = 0;
+  block_.firstModel.clear();
   keptNames_.clear();
   firstAltlocs_.clear();
   labelsRead_.clear();
@@ -354,7 +357,7 @@ int BlockReader::BlockEnd(cif_container_tp*, void* context) {
     if (!self.siteLoopSeen_ && (block.scalars[kFractX].kind != ValueKind::Absent ||
                                 block.scalars[kCartnX].kind != ValueKind::Absent)) {
       self.loopFields_.clear();
-      for (int field = kLabel; field <= kAtomId; ++field) {
+      for (int field = kLabel; field <= kModel; ++field) {
         if (block.scalars[field].kind != ValueKind::Absent)
           self.loopFields_.push_back(static_cast<Field>(field));
       }
@@ -431,7 +434,9 @@ int BlockReader::Item(UChar*, cif_value_tp* value, void* context) {
     if (field == kNoField) return CIF_TRAVERSE_CONTINUE;
     if (field == kOperation) {
       if (!self.siteLoop_) self.TakeValue(self.block_.operations.emplace_back(), value);
-    } else if (self.siteLoop_ && IsSiteField(field) && self.row_[field].kind == ValueKind::Absent) {
+    } else if (self.siteLoop_ && IsSiteField(field) && !self.row_[field].HasText()) {
+      // Of two names for one item (mmCIF's label_ and auth_ ids), the first that gives
+      // a text; "." or "?" leaves room for the other.
       self.TakeValue(self.row_[field], value);
     }
     return CIF_TRAVERSE_CONTINUE;
@@ -577,6 +582,14 @@ void BlockReader::NoteLabelReading(const std::string& label, const std::string& 
 }
 
 void BlockReader::AddSite(std::array<Value, kFieldCount>& row, Position rowAt) {
+  // mmCIF: the first model only, as the PDB reader reads up to the first ENDMDL.
+  if (const Value& model = row[kModel]; model.HasText()) {
+    if (block_.firstModel.empty()) block_.firstModel = model.text;
+    if (model.text != block_.firstModel) {
+      ++block_.laterModelAtoms;
+      return;
+    }
+  }
   if (IsLaterAltloc(row)) {
     ++block_.droppedAltlocs;
     return;

@@ -36,6 +36,7 @@ enum Field : int {
   kSeqId,
   kInsCode,
   kAtomId,
+  kModel,
   kOperation,
   kCellA,
   kCellB,
@@ -83,6 +84,8 @@ struct Block {
   std::vector<LabelReading> labelReadings;  // labels whose letters were cut, each once
   std::int64_t labelReadingCount = 0;       // all such labels, also those not kept
   std::int64_t droppedAltlocs = 0;          // mmCIF atoms of a later alternate location
+  std::int64_t laterModelAtoms = 0;         // mmCIF atoms of models after the first
+  std::string firstModel;                   // the model kept
 
   const Value& Scalar(Field field) const { return scalars[field]; }
 };

@@ -195,6 +195,10 @@ void AddNotes(Conversion& c, const Block& block, const cif::SharedPlaces& shared
     c.AddNote(Counted(block.droppedAltlocs, "alternate-location atom", "alternate-location atoms") +
               " dropped (kept the first altloc of each)");
   }
+  if (block.laterModelAtoms > 0) {
+    c.AddNote(Counted(block.laterModelAtoms, "atom", "atoms") + " of models after model " +
+              block.firstModel + " left out");
+  }
   if (block.recoveredCount > 0) {
     c.AddNote("the CIF parser read past " + std::to_string(block.recoveredCount) +
               (block.recoveredCount == 1 ? " problem" : " problems") +
