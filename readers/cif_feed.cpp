@@ -15,20 +15,13 @@ constexpr std::size_t kReleaseSize = 64 * 1024;
 bool IsBreak(char ch) { return ch == '\n' || ch == '\r'; }
 bool EndsBareValue(char ch) { return IsBlank(ch) || IsBreak(ch); }
 
-// The bytes of a UTF-8 sequence that starts with `lead`, and the UTF-16 units it makes;
-// a byte that starts no sequence stands for one replacement character.
-void SequenceOf(unsigned char lead, std::size_t& bytes, std::size_t& units) {
-  units = 1;
-  if (lead < 0x80 || (lead & 0xC0) == 0x80) {
-    bytes = 1;
-  } else if ((lead & 0xE0) == 0xC0) {
-    bytes = 2;
-  } else if ((lead & 0xF0) == 0xE0) {
-    bytes = 3;
-  } else {
-    bytes = 4;
-    units = 2;
-  }
+// The bytes of the UTF-8 character that starts with `lead`; a byte that starts none
+// stands for one replacement character.
+std::size_t BytesOf(unsigned char lead) {
+  if (lead < 0x80 || (lead & 0xC0) == 0x80) return 1;
+  if ((lead & 0xE0) == 0xC0) return 2;
+  if ((lead & 0xF0) == 0xE0) return 3;
+  return 4;
 }
 
 }  // namespace
@@ -96,12 +89,9 @@ std::size_t LineFeed::OffsetOf(Position at) const {
   if (index >= lineStarts_.size()) return std::string::npos;
   const std::size_t end = index + 1 < lineStarts_.size() ? lineStarts_[index + 1] : kept_.size();
   std::size_t offset = lineStarts_[index];
-  for (std::size_t units = at.column - 1; units > 0;) {
+  for (std::size_t characters = at.column - 1; characters > 0; --characters) {
     if (offset >= end) return std::string::npos;
-    std::size_t bytes = 1, made = 1;
-    SequenceOf(static_cast<unsigned char>(kept_[offset]), bytes, made);
-    offset += bytes;
-    units -= std::min(units, made);
+    offset += BytesOf(static_cast<unsigned char>(kept_[offset]));
   }
   return offset < end ? offset : std::string::npos;
 }

@@ -41,7 +41,7 @@ class LineFeed {
   void ReleaseBefore(std::size_t line);
 
   // The value whose first character the parser placed at `at` (its line and its
-  // column counted in UTF-16 units), without its quotes or text-field semicolons; a bare
+  // column counted in characters), without its quotes or text-field semicolons; a bare
   // "?" or "." is Unknown or Inapplicable, and in CIF 2.0 a list or table is Aggregate.
   // Absent when that place is no longer kept.
   Value ValueAt(Position at) const;
