@@ -226,7 +226,8 @@ class BlockReader {
   LineFeed& feed_;
   std::exception_ptr failure_;
   Position tokenAt_;  // where the token being parsed starts
-  std::string name_;  // scratch for a normalised name
+  // Scratch for a data name: as written, as compared, and with "." read as "_".
+  std::string written_, key_, name_;
 
   // An item outside a loop whose value is wanted: its field, and where its value starts
   // once the parser has reached it.
@@ -476,19 +477,23 @@ void BlockReader::DataName(std::size_t line, std::size_t column, const UChar* te
   BlockReader& self = Of(context);
   self.GuardedSyntax([&] {
     self.TakePendingValue();
-    std::string written;
+    std::string& written = self.written_;
+    written.clear();
     AppendUtf8(written, text, length);
-    std::string key = CompareKey(written);
-    self.name_.clear();
-    for (const char ch : key) self.name_ += ch == '.' ? '_' : ch;
+    self.key_.assign(written);
+    self.name_.assign(written);
+    for (std::size_t i = 0; i < written.size(); ++i) {
+      self.key_[i] = Lower(written[i]);
+      self.name_[i] = self.key_[i] == '.' ? '_' : self.key_[i];
+    }
     // The parser gives the column of the name's last character.
     const Position at{line, column + 1 > length ? column + 1 - length : 1};
-    self.CheckNotRepeated(key, written, at);
+    self.CheckNotRepeated(self.key_, written, at);
     const Field field = FieldOf(self.name_);
     if (self.inLoopHeader_) {
       self.loopFields_.push_back(field);
       self.loopNameAt_.push_back(at);
-      self.loopKeys_.push_back(std::move(key));
+      self.loopKeys_.push_back(self.key_);
     } else if (field != kNoField && self.block_.scalars[field].kind == ValueKind::Absent) {
       self.pending_ = Pending::Name;
       self.pendingField_ = field;
@@ -511,6 +516,12 @@ int BlockReader::Error(int code, std::size_t line, std::size_t column, const UCh
       throw ConversionError(Where(self.tokenAt_) + "the CIF does not parse: " + ParserReason(code) +
                             " at '" + quoted + (value.size() > 40 ? "...'" : "'"));
     }
+    // Only the first of the problems read past is told.
+    const bool recoverable = IsRecoverable(code);
+    if (recoverable && self.block_.recoveredCount > 0) {
+      ++self.block_.recoveredCount;
+      return CIF_OK;
+    }
     // Characters are decoded a block ahead of the parse, so the place of one that does
     // not decode is not known.
     const bool decoding = code == CIF_INVALID_CHAR || code == CIF_UNMAPPED_CHAR;
@@ -521,8 +532,9 @@ int BlockReader::Error(int code, std::size_t line, std::size_t column, const UCh
       AppendUtf8(token, text, std::min<std::size_t>(length, 40));
       message += " at '" + token + (length > 40 ? "...'" : "'");
     }
-    if (IsRecoverable(code)) {
-      if (self.block_.recoveredCount++ == 0) self.block_.firstRecovered = message;
+    if (recoverable) {
+      ++self.block_.recoveredCount;
+      self.block_.firstRecovered = std::move(message);
       return CIF_OK;
     }
     throw ConversionError(message);

@@ -14,7 +14,7 @@ cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
 seconds=${TORIXCRAFT_FUZZ_SECONDS:-30}
 build=${TORIXCRAFT_FUZZ_BUILD:-build-fuzz}
-targets=${TORIXCRAFT_FUZZ_TARGETS:-"reader_pdb reader_alchemy reader_crystal reader_input reader_output reader_standard_pdb reader_xyz reader_poscar reader_cif driver compressed_input fields real_format cli"}
+targets=${TORIXCRAFT_FUZZ_TARGETS:-"reader_pdb reader_alchemy reader_crystal reader_input reader_output reader_standard_pdb reader_xyz reader_poscar reader_cif reader_cif_lean driver compressed_input fields real_format cli"}
 
 cxx=$(command -v clang++ || command -v clang++-14 || true)
 if [ -z "$cxx" ]; then
@@ -31,7 +31,7 @@ work=${TORIXCRAFT_FUZZ_KEEP:-$(mktemp -d)}
 
 failed=0
 for target in $targets; do
-  seeds=(fuzz/corpus/"$target")
+  seeds=(fuzz/corpus/"${target%_lean}")  # a lean target starts from its reader's corpus
   case $target in
     reader_* | driver)
       for extra in examples tests/data; do
