@@ -1,9 +1,12 @@
 // CIF input (CIF 1.1 and 2.0), as read here:
 //
 //   parsing      the COMCIFS CIF API, fed the input's lines joined by LF through a
-//                stdio stream; its handler callbacks pass each value on as it is
-//                parsed and are told to keep nothing, so that no model of the file is
-//                built. Text without an encoding mark is taken as UTF-8.
+//                stdio stream, without a model of the file: its handler callbacks pass
+//                each loop value on as it is parsed, and a value outside a loop is
+//                read from the place the parser reports for it. Text without an
+//                encoding mark is taken as UTF-8. A file without the CIF 2.0 version
+//                line is held to CIF 1.1, which bars only the first character of a
+//                bare value: brackets and braces further on are the value's own.
 //   data block   the first that has atom sites; parsing ends with it. Title = its
 //                name (the text after "data_").
 //   cell         _cell_length_a/b/c, _cell_angle_alpha/beta/gamma (an angle not given
@@ -11,8 +14,12 @@
 //   sites        the _atom_site_ loop (or the same items given once, outside a loop):
 //                _atom_site_fract_x/y/z, else _atom_site_Cartn_x/y/z (Å, in the
 //                standard orientation); Symbol = the element of _atom_site_type_symbol
-//                ("O2-" is O), else of _atom_site_label ("Si1" is Si, "O12a" O);
-//                _atom_site_occupancy (1 when not given)
+//                ("O2-" is O; "0.75Si + 0.25Al" the largest part, Si), else of
+//                _atom_site_label (its first two letters where they name an element,
+//                "Si1" Si, else its first letter, "O12a" O, "Ob1" O, "Wat" W);
+//                _atom_site_occupancy (1 when not given), _atom_site_disorder_group;
+//                of an mmCIF entry, the first model and the first alternate location
+//                of each atom (chain, residue, insertion code and atom name)
 //   symmetry     _space_group_symop_operation_xyz or _symmetry_equiv_pos_as_xyz; where
 //                the file only names the space group, the operations of spglib's
 //                database for its Hall symbol, its Hermann-Mauguin symbol or its number
@@ -27,13 +34,16 @@
 // is placed in the cell (fractional coordinates from 0 up to 1). A copy closer than
 // kMergeDistance to an earlier copy of the same site, through the periodic images, is
 // the same atom (a site on a special position) and is left out. Atoms are written site
-// by site in file order, in Cartesian coordinates; partial occupancies are kept, with
-// one note that counts them.
+// by site in file order, in Cartesian coordinates; partial occupancies are written
+// whole, with one note that counts them. Partly occupied atoms that share a place (see
+// cif_occupancy.h) are one atom, of the largest occupancy, unless the reader settings
+// keep every site.
 //
-// The parts: cif_block.cpp parses and keeps the items above, cif_values.cpp reads
-// numbers and element symbols, cif_symmetry.cpp the operations and spglib's space
-// groups, cif_expansion.cpp makes and merges the copies; this file recognises a CIF and
-// puts them together.
+// The parts: cif_block.cpp parses and keeps the items above, through the text that
+// cif_feed.cpp gives the parser; cif_values.cpp reads numbers and element symbols,
+// cif_species.cpp mixed sites and labels; cif_symmetry.cpp the operations and spglib's
+// space groups; cif_expansion.cpp makes and merges the copies, cif_occupancy.cpp keeps
+// one atom per shared place; this file recognises a CIF and puts them together.
 #include "readers/cif_reader.h"
 
 #include <algorithm>
