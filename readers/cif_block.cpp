@@ -334,7 +334,7 @@ int BlockReader::BlockStart(cif_container_tp*, void* context) {
   return self.Guarded([&] {
     self.ResetBlock();
     // The header "data_" and the block code, where the parser placed its first token.
-    const std::string_view header = self.feed_.TokenAt(self.tokenAt_);
+    const std::string header = self.feed_.TokenAt(self.tokenAt_);
     if (header.size() > 5) self.block_.title = header.substr(5);
     std::string key = CompareKey(self.block_.title);
     for (const NamePlace& code : self.blockCodes_) {
@@ -509,7 +509,7 @@ int BlockReader::Error(int code, std::size_t line, std::size_t column, const UCh
       // CIF 1.1 reserves only the first character of a bare value; brackets and braces
       // inside it, and a brace first, are objections of CIF 2.0, which a file without
       // its version line is not held to.
-      const std::string_view value = self.feed_.TokenAt(self.tokenAt_);
+      const std::string value = self.feed_.TokenAt(self.tokenAt_);
       const char first = value.empty() ? '\0' : value.front();
       if (!self.feed_.Cif2() && first != '[' && first != ']' && first != '$') return CIF_OK;
       std::string quoted(value.substr(0, 40));

@@ -24,6 +24,52 @@ std::size_t BytesOf(unsigned char lead) {
   return 4;
 }
 
+// The length of the well-formed UTF-8 character at the start of `text`, 0 when it
+// starts with none (a stray continuation byte, a cut or overlong sequence, a surrogate).
+std::size_t WellFormedLength(std::string_view text) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char lead = byte(0);
+  if (lead < 0x80) return 1;
+  std::size_t length = 0;
+  unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return 0;
+  }
+  if (text.size() < length || byte(1) < low || byte(1) > high) return 0;
+  for (std::size_t i = 2; i < length; ++i) {
+    if (byte(i) < 0x80 || byte(i) > 0xBF) return 0;
+  }
+  return length;
+}
+
+// Text as the parser hands it on: up to a NUL, which ends its strings, and with '*' for
+// each byte that is no part of a well-formed UTF-8 character, as it decodes them.
+std::string AsParsed(std::string_view text) {
+  std::string parsed;
+  parsed.reserve(text.size());
+  for (std::size_t at = 0; at < text.size() && text[at] != '\0';) {
+    const std::size_t length = WellFormedLength(text.substr(at));
+    if (length == 0) {
+      parsed += '*';
+      ++at;
+    } else {
+      parsed.append(text.substr(at, length));
+      at += length;
+    }
+  }
+  return parsed;
+}
+
 }  // namespace
 
 ssize_t LineFeed::Read(void* cookie, char* buffer, std::size_t size) {
@@ -96,13 +142,15 @@ std::size_t LineFeed::OffsetOf(Position at) const {
   return offset < end ? offset : std::string::npos;
 }
 
-std::string_view LineFeed::TokenAt(Position at) const {
+std::string_view LineFeed::RawTokenAt(Position at) const {
   const std::size_t offset = OffsetOf(at);
   if (offset == std::string::npos) return {};
   std::size_t end = offset;
   while (end < kept_.size() && !EndsBareValue(kept_[end])) ++end;
   return std::string_view(kept_).substr(offset, end - offset);
 }
+
+std::string LineFeed::TokenAt(Position at) const { return AsParsed(RawTokenAt(at)); }
 
 Value LineFeed::ValueAt(Position at) const {
   Value value;
@@ -137,11 +185,11 @@ Value LineFeed::ValueAt(Position at) const {
     value.kind = ValueKind::Aggregate;
     return value;
   } else {
-    text = TokenAt(at);
+    text = RawTokenAt(at);
     if (text == "?") value.kind = ValueKind::Unknown;
     if (text == ".") value.kind = ValueKind::Inapplicable;
   }
-  value.text = text;
+  if (value.kind == ValueKind::Text) value.text = AsParsed(text);
   return value;
 }
 

@@ -43,18 +43,22 @@ class LineFeed {
   // The value whose first character the parser placed at `at` (its line and its
   // column counted in characters), without its quotes or text-field semicolons; a bare
   // "?" or "." is Unknown or Inapplicable, and in CIF 2.0 a list or table is Aggregate.
-  // Absent when that place is no longer kept.
+  // Absent when that place is no longer kept. Its text is what the parser would hand
+  // on: up to a NUL, a '*' for each byte that is no part of a UTF-8 character.
   Value ValueAt(Position at) const;
 
   // The run of characters at `at` up to the next blank or line end: a bare token
-  // (a block header, a bare value) as written. Empty when that place is not kept.
-  std::string_view TokenAt(Position at) const;
+  // (a block header, a bare value), as the parser would hand it on. Empty when that
+  // place is not kept.
+  std::string TokenAt(Position at) const;
 
   std::exception_ptr failure;
 
  private:
   // The offset in kept_ of the place, or npos when it is not kept.
   std::size_t OffsetOf(Position at) const;
+  // The bytes of TokenAt, as written.
+  std::string_view RawTokenAt(Position at) const;
   // Appends the next input line, with its LF, and the starts of the lines the parser
   // will count in it.
   void KeepNextLine();
