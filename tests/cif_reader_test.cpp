@@ -902,5 +902,24 @@ TEST_F(CifReaderTest, AnMmcifEntryKeepsTheAtomsOfItsPdbForm) {
                 "1 atom of models after model 1 left out"}));
 }
 
+TEST_F(CifReaderTest, TextReadFromItsPlaceIsHandedOnAsTheParserHandsOnItsValues) {
+  // A Latin-1 block name and space group: each byte of no UTF-8 character is a '*'; a
+  // NUL ends the value.
+  const std::string sites =
+      "_cell_length_a 4\n_cell_length_b 4\n_cell_length_c 4\nloop_\n_atom_site_label\n"
+      "_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\nC1 0 0 0\n";
+  const Read read = ReadCif("data_M\xFCller\xE9\n" + sites);
+  EXPECT_EQ(read.outcome.structure.title, "M*ller*");
+  const ConvertOutcome outcome =
+      ConvertCif("data_x\n_symmetry_space_group_name_H-M 'P\xC3\xA9 \xFF m'\n" + sites);
+  EXPECT_TRUE(outcome.stopReason.starts_with(
+      "line 2, column 32: the space group 'P\xC3\xA9 * m' is unknown"))
+      << outcome.stopReason;
+  const ConvertOutcome cut =
+      ConvertCif("data_x\n_space_group_name_Hall '-P " + std::string(1, '\0') + "2n'\n" + sites);
+  EXPECT_TRUE(cut.stopReason.starts_with("line 2, column 24: the space group '-P ' is unknown"))
+      << cut.stopReason;
+}
+
 }  // namespace
 }  // namespace torix
