@@ -15,13 +15,13 @@
 #include <vector>
 
 #include "engine/field_warnings.h"
-#include "engine/fields.h"
 #include "engine/formatters.h"
-#include "engine/line.h"
-#include "engine/number_format.h"
-#include "engine/shortest_number.h"
-#include "engine/text_input.h"
-#include "engine/text_output.h"
+#include "engine/io/text_input.h"
+#include "engine/io/text_output.h"
+#include "engine/text/fields.h"
+#include "engine/text/line.h"
+#include "engine/text/number_format.h"
+#include "engine/text/shortest_number.h"
 
 namespace {
 

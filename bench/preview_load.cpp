@@ -12,7 +12,7 @@
 
 #include "engine/cancellable_progress.h"
 #include "engine/driver.h"
-#include "engine/errors.h"
+#include "engine/io/errors.h"
 
 int main(int argc, char** argv) {
   torix::Converter converter;

@@ -9,7 +9,7 @@
 #include "cli/exit_status.h"
 #include "engine/conversion_state.h"
 #include "engine/driver.h"
-#include "engine/errors.h"
+#include "engine/io/errors.h"
 
 namespace torix::cli {
 

@@ -19,9 +19,9 @@
 #include "cli/stdin_spool.h"
 #include "cli/terminal_progress.h"
 #include "engine/driver.h"
-#include "engine/errors.h"
+#include "engine/io/errors.h"
+#include "engine/io/text_input.h"
 #include "engine/outcome_texts.h"
-#include "engine/text_input.h"
 
 namespace {
 

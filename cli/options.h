@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/compression.h"
 #include "engine/conversion_state.h"
+#include "engine/io/compression.h"
+#include "engine/io/text_input.h"
 #include "engine/reader_contract.h"
-#include "engine/text_input.h"
 
 namespace torix::cli {
 

@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <memory>
 
-#include "engine/errors.h"
+#include "engine/io/errors.h"
 
 namespace torix::cli {
 namespace {

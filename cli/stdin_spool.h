@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "engine/unnamed_spool.h"
+#include "engine/io/unnamed_spool.h"
 
 namespace torix::cli {
 

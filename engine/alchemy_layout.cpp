@@ -1,6 +1,6 @@
 // The Alchemy layout: a header line, one line per atom, and an empty last line.
 #include "engine/layouts.h"
-#include "engine/number_format.h"
+#include "engine/text/number_format.h"
 
 namespace torix::layouts {
 

@@ -8,9 +8,9 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "engine/errors.h"
-#include "engine/fields.h"
-#include "engine/unnamed_spool.h"
+#include "engine/io/errors.h"
+#include "engine/io/unnamed_spool.h"
+#include "engine/text/fields.h"
 
 namespace torix {
 AtomSpool::AtomSpool() : block_(std::make_unique<SpooledAtom[]>(kBlockAtoms)) {}

@@ -13,8 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/io/unnamed_spool.h"
 #include "engine/symbol_interner.h"
-#include "engine/unnamed_spool.h"
 
 namespace torix {
 

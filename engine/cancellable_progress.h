@@ -10,7 +10,7 @@
 #include <stdexcept>
 
 #include "engine/conversion_state.h"
-#include "engine/errors.h"
+#include "engine/io/errors.h"
 
 namespace torix {
 

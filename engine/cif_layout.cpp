@@ -20,10 +20,10 @@
 #include <utility>
 #include <vector>
 
-#include "engine/fields.h"
 #include "engine/layout_writer.h"
 #include "engine/layouts.h"
-#include "engine/shortest_number.h"
+#include "engine/text/fields.h"
+#include "engine/text/shortest_number.h"
 
 namespace torix {
 namespace {

@@ -16,12 +16,12 @@
 #include "engine/conversion_state.h"
 #include "engine/field_warnings.h"
 #include "engine/formatters.h"
+#include "engine/io/text_input.h"
+#include "engine/io/text_output.h"
 #include "engine/layout_writer.h"
-#include "engine/line.h"
 #include "engine/save_types.h"
 #include "engine/structure.h"
-#include "engine/text_input.h"
-#include "engine/text_output.h"
+#include "engine/text/line.h"
 
 namespace torix {
 

@@ -1,6 +1,6 @@
 #include "engine/conversion_state.h"
 
-#include "engine/errors.h"
+#include "engine/io/errors.h"
 #include "engine/save_types.h"
 
 namespace torix {

@@ -1,6 +1,6 @@
 // TORIX's short crystal layout: the atom count, one line per atom, the cell.
 #include "engine/layouts.h"
-#include "engine/number_format.h"
+#include "engine/text/number_format.h"
 
 namespace torix::layouts {
 

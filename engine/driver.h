@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "engine/conversion_state.h"
-#include "engine/input_source.h"
+#include "engine/io/input_source.h"
+#include "engine/io/text_input.h"
 #include "engine/reader_contract.h"
 #include "engine/structure.h"
-#include "engine/text_input.h"
 
 namespace torix {
 

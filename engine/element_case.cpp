@@ -3,7 +3,7 @@
 #include <array>
 
 #include "engine/conversion_state.h"
-#include "engine/fields.h"
+#include "engine/text/fields.h"
 
 namespace torix {
 namespace {

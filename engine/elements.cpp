@@ -1,7 +1,7 @@
 #include "engine/elements.h"
 
 #include "engine/conversion_state.h"
-#include "engine/fields.h"
+#include "engine/text/fields.h"
 
 namespace torix {
 namespace {

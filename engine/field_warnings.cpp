@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <bit>
 
-#include "engine/number_format.h"
 #include "engine/save_types.h"
+#include "engine/text/number_format.h"
 
 namespace torix {
 namespace {

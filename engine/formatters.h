@@ -10,7 +10,7 @@
 #include <utility>
 
 #include "engine/conversion_state.h"
-#include "engine/number_format.h"
+#include "engine/text/number_format.h"
 
 namespace torix {
 

@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "engine/element_case.h"
-#include "engine/number_format.h"
 #include "engine/save_types.h"
-#include "engine/shortest_number.h"
+#include "engine/text/number_format.h"
+#include "engine/text/shortest_number.h"
 
 namespace torix {
 namespace {

@@ -15,8 +15,8 @@
 #include "engine/atom_spool.h"
 #include "engine/cell.h"
 #include "engine/formatters.h"
-#include "engine/shortest_number.h"
-#include "engine/text_output.h"
+#include "engine/io/text_output.h"
+#include "engine/text/shortest_number.h"
 
 namespace torix {
 

@@ -1,8 +1,8 @@
 // The PDB layout: a fixed header of 21 lines (title, cell, scale and remarks), one
 // HETATM line per atom, TER and END.
-#include "engine/fields.h"
 #include "engine/layouts.h"
-#include "engine/number_format.h"
+#include "engine/text/fields.h"
+#include "engine/text/number_format.h"
 
 namespace torix {
 namespace {

@@ -1,6 +1,6 @@
 #include "engine/probe_walk.h"
 
-#include "engine/errors.h"
+#include "engine/io/errors.h"
 
 namespace torix {
 namespace {

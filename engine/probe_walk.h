@@ -3,9 +3,9 @@
 // damaged so early that a probe reaches the fault.
 #pragma once
 
-#include "engine/input_source.h"
+#include "engine/io/input_source.h"
+#include "engine/io/text_input.h"
 #include "engine/reader_contract.h"
-#include "engine/text_input.h"
 
 namespace torix {
 

@@ -7,8 +7,8 @@
 #include <cmath>
 #include <memory>
 
-#include "engine/errors.h"
 #include "engine/field_warnings.h"
+#include "engine/io/errors.h"
 #include "engine/layout_writer.h"
 #include "engine/rectangular_cell.h"
 #include "engine/save_types.h"

@@ -5,8 +5,8 @@
 
 #include "engine/conversion.h"
 #include "engine/driver.h"
-#include "engine/text_input.h"
-#include "engine/text_output.h"
+#include "engine/io/text_input.h"
+#include "engine/io/text_output.h"
 
 namespace torix {
 namespace {

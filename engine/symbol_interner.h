@@ -11,7 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/fields.h"
+#include "engine/text/fields.h"
 
 namespace torix {
 

@@ -15,7 +15,7 @@
 #include <string>
 
 #include "engine/driver.h"
-#include "engine/stream_decoder.h"
+#include "engine/io/stream_decoder.h"
 #include "fuzz/conversion_check.h"
 #include "fuzz/fuzz_support.h"
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "engine/conversion_state.h"
+#include "engine/io/text_input.h"
 #include "engine/structure.h"
-#include "engine/text_input.h"
 
 namespace torix::fuzz {
 

@@ -8,7 +8,7 @@
 
 #include "engine/cancellable_progress.h"
 #include "engine/driver.h"
-#include "engine/errors.h"
+#include "engine/io/errors.h"
 #include "engine/outcome_texts.h"
 #include "engine/plane_cell.h"
 #include "engine/precise_structure.h"

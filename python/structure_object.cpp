@@ -7,8 +7,8 @@
 #include <unordered_map>
 
 #include "engine/elements.h"
-#include "engine/fields.h"
 #include "engine/plane_cell.h"
+#include "engine/text/fields.h"
 
 namespace py = pybind11;
 

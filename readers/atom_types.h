@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "engine/conversion_state.h"
-#include "engine/line.h"
+#include "engine/text/line.h"
 
 namespace torix {
 

@@ -18,8 +18,8 @@
 #include <utility>
 #include <vector>
 
-#include "engine/errors.h"
-#include "engine/text_input.h"
+#include "engine/io/errors.h"
+#include "engine/io/text_input.h"
 
 namespace torix::cif {
 namespace {

@@ -46,7 +46,7 @@
 #include <vector>
 
 #include "engine/conversion.h"
-#include "engine/errors.h"
+#include "engine/io/errors.h"
 #include "readers/cif_block.h"
 #include "readers/cif_expansion.h"
 #include "readers/cif_symmetry.h"

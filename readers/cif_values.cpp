@@ -5,7 +5,7 @@
 #include <system_error>
 
 #include "engine/conversion_state.h"
-#include "engine/errors.h"
+#include "engine/io/errors.h"
 
 namespace torix::cif {
 namespace {

@@ -22,7 +22,7 @@
 #include <string>
 
 #include "engine/conversion.h"
-#include "engine/errors.h"
+#include "engine/io/errors.h"
 #include "readers/atom_types.h"
 
 namespace torix {

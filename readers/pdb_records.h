@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "engine/cell.h"
-#include "engine/line.h"
+#include "engine/text/line.h"
 
 namespace torix::pdb {
 

@@ -32,9 +32,9 @@
 #include <vector>
 
 #include "engine/conversion.h"
+#include "engine/text/words.h"
 #include "readers/crystal_reader.h"
 #include "readers/probe_support.h"
-#include "readers/words.h"
 
 namespace torix {
 namespace {

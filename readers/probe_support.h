@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "engine/text_input.h"
+#include "engine/io/text_input.h"
 
 namespace torix {
 

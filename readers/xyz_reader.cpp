@@ -27,7 +27,7 @@
 #include <vector>
 
 #include "engine/conversion.h"
-#include "readers/words.h"
+#include "engine/text/words.h"
 
 namespace torix {
 namespace {

@@ -7,7 +7,7 @@
 #include <regex>
 
 #include "engine/driver.h"
-#include "engine/errors.h"
+#include "engine/io/errors.h"
 #include "tests/compression_support.h"
 
 namespace torix {

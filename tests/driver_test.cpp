@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-#include "engine/errors.h"
+#include "engine/io/errors.h"
 #include "tests/test_support.h"
 
 namespace torix {

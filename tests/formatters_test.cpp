@@ -7,7 +7,7 @@
 #include <limits>
 #include <vector>
 
-#include "engine/fields.h"
+#include "engine/text/fields.h"
 #include "tests/reader_test_support.h"
 
 namespace torix {

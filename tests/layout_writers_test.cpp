@@ -14,10 +14,10 @@
 
 #include "engine/conversion.h"
 #include "engine/driver.h"
-#include "engine/errors.h"
+#include "engine/io/errors.h"
 #include "engine/layout_writer.h"
 #include "engine/rectangular_cell.h"
-#include "engine/shortest_number.h"
+#include "engine/text/shortest_number.h"
 #include "tests/reader_test_support.h"
 #include "tests/test_support.h"
 

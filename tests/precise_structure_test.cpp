@@ -11,7 +11,7 @@
 
 #include "engine/cancellable_progress.h"
 #include "engine/driver.h"
-#include "engine/errors.h"
+#include "engine/io/errors.h"
 #include "engine/plane_cell.h"
 #include "engine/rectangular_cell.h"
 #include "engine/stop_place.h"

@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "engine/driver.h"
-#include "engine/errors.h"
+#include "engine/io/errors.h"
 #include "tests/compression_support.h"
 
 namespace torix {

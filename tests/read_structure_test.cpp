@@ -10,7 +10,7 @@
 
 #include "engine/cancellable_progress.h"
 #include "engine/driver.h"
-#include "engine/fields.h"
+#include "engine/text/fields.h"
 #include "tests/reader_test_support.h"
 
 namespace torix {

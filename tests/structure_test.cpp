@@ -10,9 +10,9 @@
 #include <string>
 
 #include "engine/elements.h"
-#include "engine/fields.h"
 #include "engine/formatters.h"
 #include "engine/large_block_allocator.h"
+#include "engine/text/fields.h"
 
 namespace torix {
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/fields.h"
+#include "engine/text/fields.h"
 
 namespace torix {
 namespace {

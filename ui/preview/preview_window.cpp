@@ -12,8 +12,8 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "engine/errors.h"
-#include "engine/input_source.h"
+#include "engine/io/errors.h"
+#include "engine/io/input_source.h"
 #include "engine/save_types.h"
 #include "ui/preview/companion_place.h"
 #include "ui/preview/file_watch.h"

@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "engine/errors.h"
-#include "engine/stream_encoder.h"
+#include "engine/io/errors.h"
+#include "engine/io/stream_encoder.h"
 
 namespace torix {
 

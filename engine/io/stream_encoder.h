@@ -6,7 +6,7 @@
 #include <functional>
 #include <memory>
 
-#include "engine/compression.h"
+#include "engine/io/compression.h"
 
 namespace torix {
 

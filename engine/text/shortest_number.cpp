@@ -1,4 +1,4 @@
-#include "engine/shortest_number.h"
+#include "engine/text/shortest_number.h"
 
 #include <dragonbox/dragonbox.h>
 
@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "engine/digit_text.h"
+#include "engine/text/digit_text.h"
 
 namespace torix {
 namespace {

@@ -1,4 +1,4 @@
-#include "engine/text_output.h"
+#include "engine/io/text_output.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

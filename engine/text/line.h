@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "engine/fields.h"
+#include "engine/text/fields.h"
 
 namespace torix {
 

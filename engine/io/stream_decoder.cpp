@@ -1,4 +1,4 @@
-#include "engine/stream_decoder.h"
+#include "engine/io/stream_decoder.h"
 
 #include <lzma.h>
 #include <unistd.h>
@@ -9,7 +9,7 @@
 #include <memory>
 #include <new>
 
-#include "engine/errors.h"
+#include "engine/io/errors.h"
 
 namespace torix {
 namespace {

@@ -1,4 +1,4 @@
-#include "engine/stream_encoder.h"
+#include "engine/io/stream_encoder.h"
 
 #include <lzma.h>
 #include <zlib.h>

@@ -1,4 +1,4 @@
-#include "engine/fields.h"
+#include "engine/text/fields.h"
 
 #include <charconv>
 #include <cstdint>

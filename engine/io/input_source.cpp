@@ -1,4 +1,4 @@
-#include "engine/input_source.h"
+#include "engine/io/input_source.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,9 +10,9 @@
 #include <string_view>
 #include <utility>
 
-#include "engine/errors.h"
-#include "engine/stream_decoder.h"
-#include "engine/unnamed_spool.h"
+#include "engine/io/errors.h"
+#include "engine/io/stream_decoder.h"
+#include "engine/io/unnamed_spool.h"
 
 namespace torix {
 namespace {

@@ -1,4 +1,4 @@
-#include "engine/compression.h"
+#include "engine/io/compression.h"
 
 namespace torix {
 

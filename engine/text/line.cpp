@@ -1,8 +1,8 @@
-#include "engine/line.h"
+#include "engine/text/line.h"
 
 #include <string>
 
-#include "engine/errors.h"
+#include "engine/io/errors.h"
 
 namespace torix {
 namespace {

@@ -1,4 +1,4 @@
-#include "engine/text_input.h"
+#include "engine/io/text_input.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "engine/errors.h"
+#include "engine/io/errors.h"
 
 namespace torix {
 namespace {

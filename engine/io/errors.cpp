@@ -1,4 +1,4 @@
-#include "engine/errors.h"
+#include "engine/io/errors.h"
 
 #include <sys/stat.h>
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/compression.h"
+#include "engine/io/compression.h"
 
 namespace torix {
 

@@ -1,4 +1,4 @@
-#include "engine/unnamed_spool.h"
+#include "engine/io/unnamed_spool.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <utility>
 
-#include "engine/errors.h"
+#include "engine/io/errors.h"
 
 namespace torix {
 namespace {

@@ -12,8 +12,8 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/compression.h"
-#include "engine/text_input.h"
+#include "engine/io/compression.h"
+#include "engine/io/text_input.h"
 
 namespace torix {
 

@@ -7,9 +7,9 @@
 #include <optional>
 #include <string_view>
 
-#include "engine/errors.h"
-#include "engine/fields.h"
-#include "engine/line.h"
+#include "engine/io/errors.h"
+#include "engine/text/fields.h"
+#include "engine/text/line.h"
 
 namespace torix {
 
