@@ -3,7 +3,7 @@
 #include <charconv>
 #include <cmath>
 
-#include "engine/rectangular_cell.h"
+#include "engine/model/rectangular_cell.h"
 
 namespace torix {
 namespace {

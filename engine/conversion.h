@@ -11,16 +11,16 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/atom_sink.h"
-#include "engine/cell.h"
 #include "engine/conversion_state.h"
 #include "engine/field_warnings.h"
 #include "engine/formatters.h"
 #include "engine/io/text_input.h"
 #include "engine/io/text_output.h"
 #include "engine/layout_writer.h"
+#include "engine/model/atom_sink.h"
+#include "engine/model/cell.h"
+#include "engine/model/structure.h"
 #include "engine/save_types.h"
-#include "engine/structure.h"
 #include "engine/text/line.h"
 
 namespace torix {

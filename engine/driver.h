@@ -10,8 +10,8 @@
 #include "engine/conversion_state.h"
 #include "engine/io/input_source.h"
 #include "engine/io/text_input.h"
+#include "engine/model/structure.h"
 #include "engine/reader_contract.h"
-#include "engine/structure.h"
 
 namespace torix {
 

@@ -12,10 +12,10 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/atom_spool.h"
-#include "engine/cell.h"
 #include "engine/formatters.h"
 #include "engine/io/text_output.h"
+#include "engine/model/atom_spool.h"
+#include "engine/model/cell.h"
 #include "engine/text/shortest_number.h"
 
 namespace torix {

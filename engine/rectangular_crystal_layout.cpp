@@ -10,7 +10,7 @@
 #include "engine/field_warnings.h"
 #include "engine/io/errors.h"
 #include "engine/layout_writer.h"
-#include "engine/rectangular_cell.h"
+#include "engine/model/rectangular_cell.h"
 #include "engine/save_types.h"
 
 namespace torix {

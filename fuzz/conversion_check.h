@@ -10,7 +10,7 @@
 
 #include "engine/conversion_state.h"
 #include "engine/io/text_input.h"
-#include "engine/structure.h"
+#include "engine/model/structure.h"
 
 namespace torix::fuzz {
 

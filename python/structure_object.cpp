@@ -6,8 +6,8 @@
 #include <memory>
 #include <unordered_map>
 
-#include "engine/elements.h"
-#include "engine/plane_cell.h"
+#include "engine/model/elements.h"
+#include "engine/model/made_cell.h"
 #include "engine/text/fields.h"
 
 namespace py = pybind11;

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/precise_structure.h"
+#include "engine/model/precise_structure.h"
 
 namespace torix::python {
 

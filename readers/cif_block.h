@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/cell.h"
+#include "engine/model/cell.h"
 #include "readers/cif_values.h"
 
 namespace torix {

@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "engine/cell.h"
+#include "engine/model/cell.h"
 #include "readers/cif_block.h"
 #include "readers/cif_symmetry.h"
 

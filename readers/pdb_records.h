@@ -9,7 +9,7 @@
 #include <optional>
 #include <string_view>
 
-#include "engine/cell.h"
+#include "engine/model/cell.h"
 #include "engine/text/line.h"
 
 namespace torix::pdb {

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "engine/cancellable_progress.h"
-#include "engine/cell.h"
 #include "engine/driver.h"
+#include "engine/model/cell.h"
 #include "tests/reader_test_support.h"
 
 namespace torix {

@@ -16,7 +16,7 @@
 #include "engine/driver.h"
 #include "engine/io/errors.h"
 #include "engine/layout_writer.h"
-#include "engine/rectangular_cell.h"
+#include "engine/model/rectangular_cell.h"
 #include "engine/text/shortest_number.h"
 #include "tests/reader_test_support.h"
 #include "tests/test_support.h"

@@ -1,6 +1,6 @@
 // The double-precision read behind the Python module, the plane cell, where a reader
 // stopped, and the writer of held structures.
-#include "engine/precise_structure.h"
+#include "engine/model/precise_structure.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +12,8 @@
 #include "engine/cancellable_progress.h"
 #include "engine/driver.h"
 #include "engine/io/errors.h"
-#include "engine/plane_cell.h"
-#include "engine/rectangular_cell.h"
+#include "engine/model/made_cell.h"
+#include "engine/model/rectangular_cell.h"
 #include "engine/stop_place.h"
 #include "engine/structure_writer.h"
 #include "tests/test_support.h"

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "engine/cancellable_progress.h"
-#include "engine/structure.h"
+#include "engine/model/structure.h"
 
 // What one read for the preview came to.
 struct PreviewRead {

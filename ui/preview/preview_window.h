@@ -14,7 +14,7 @@
 #include <string>
 
 #include "engine/driver.h"
-#include "engine/structure.h"
+#include "engine/model/structure.h"
 #include "ui/preview/preview_loader.h"
 
 class QLabel;

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "engine/io/unnamed_spool.h"
-#include "engine/symbol_interner.h"
+#include "engine/model/symbol_interner.h"
 
 namespace torix {
 

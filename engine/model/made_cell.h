@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "engine/cell.h"
+#include "engine/model/cell.h"
 
 namespace torix {
 

@@ -1,10 +1,10 @@
-#include "engine/plane_cell.h"
+#include "engine/model/made_cell.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
-#include "engine/rectangular_cell.h"
+#include "engine/model/rectangular_cell.h"
 
 namespace torix {
 namespace {

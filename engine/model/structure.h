@@ -9,13 +9,13 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/atom_sink.h"
-#include "engine/cell.h"
 #include "engine/conversion_state.h"
 #include "engine/formatters.h"
-#include "engine/large_block_allocator.h"
+#include "engine/model/atom_sink.h"
+#include "engine/model/cell.h"
+#include "engine/model/large_block_allocator.h"
+#include "engine/model/symbol_interner.h"
 #include "engine/reader_contract.h"
-#include "engine/symbol_interner.h"
 
 namespace torix {
 

@@ -1,4 +1,4 @@
-#include "engine/structure.h"
+#include "engine/model/structure.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "engine/rectangular_cell.h"
+#include "engine/model/rectangular_cell.h"
 
 #include <charconv>
 #include <cmath>

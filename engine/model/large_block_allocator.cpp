@@ -1,4 +1,4 @@
-#include "engine/large_block_allocator.h"
+#include "engine/model/large_block_allocator.h"
 
 #include <sys/mman.h>
 

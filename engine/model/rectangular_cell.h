@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "engine/cell.h"
+#include "engine/model/cell.h"
 
 namespace torix {
 

@@ -1,4 +1,4 @@
-#include "engine/element_case.h"
+#include "engine/model/element_case.h"
 
 #include <array>
 

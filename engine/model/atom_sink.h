@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "engine/cell.h"
+#include "engine/model/cell.h"
 
 namespace torix {
 

@@ -1,6 +1,6 @@
-#include "engine/symbol_interner.h"
+#include "engine/model/symbol_interner.h"
 
-#include "engine/elements.h"
+#include "engine/model/elements.h"
 
 namespace torix {
 

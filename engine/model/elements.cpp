@@ -1,4 +1,4 @@
-#include "engine/elements.h"
+#include "engine/model/elements.h"
 
 #include "engine/conversion_state.h"
 #include "engine/text/fields.h"

@@ -1,4 +1,4 @@
-#include "engine/precise_structure.h"
+#include "engine/model/precise_structure.h"
 
 #include "engine/formatters.h"
 

@@ -1,4 +1,4 @@
-#include "engine/atom_spool.h"
+#include "engine/model/atom_spool.h"
 
 #include <fcntl.h>
 #include <unistd.h>
