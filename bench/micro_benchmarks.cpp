@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/field_warnings.h"
-#include "engine/formatters.h"
+#include "engine/conversion/field_warnings.h"
+#include "engine/conversion/line_layout.h"
 #include "engine/io/text_input.h"
 #include "engine/io/text_output.h"
 #include "engine/text/fields.h"

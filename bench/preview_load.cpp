@@ -10,7 +10,7 @@
 #include <cstring>
 #include <string>
 
-#include "engine/cancellable_progress.h"
+#include "engine/conversion/cancellable_progress.h"
 #include "engine/driver.h"
 #include "engine/io/errors.h"
 

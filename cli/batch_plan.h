@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/conversion_state.h"
+#include "engine/conversion/conversion_state.h"
 #include "engine/io/compression.h"
 
 namespace torix::cli {

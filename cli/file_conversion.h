@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "cli/exit_status.h"
-#include "engine/conversion_state.h"
+#include "engine/conversion/conversion_state.h"
 #include "engine/driver.h"
 #include "engine/io/errors.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/conversion_state.h"
+#include "engine/conversion/conversion_state.h"
 #include "engine/io/compression.h"
 #include "engine/io/text_input.h"
 #include "engine/reader_contract.h"

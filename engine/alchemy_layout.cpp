@@ -1,5 +1,5 @@
 // The Alchemy layout: a header line, one line per atom, and an empty last line.
-#include "engine/layouts.h"
+#include "engine/conversion/layouts.h"
 #include "engine/text/number_format.h"
 
 namespace torix::layouts {

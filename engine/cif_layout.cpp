@@ -20,8 +20,8 @@
 #include <utility>
 #include <vector>
 
-#include "engine/layout_writer.h"
-#include "engine/layouts.h"
+#include "engine/conversion/layouts.h"
+#include "engine/conversion/whole_structure_writer.h"
 #include "engine/text/fields.h"
 #include "engine/text/shortest_number.h"
 

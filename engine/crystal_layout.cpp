@@ -1,5 +1,5 @@
 // TORIX's short crystal layout: the atom count, one line per atom, the cell.
-#include "engine/layouts.h"
+#include "engine/conversion/layouts.h"
 #include "engine/text/number_format.h"
 
 namespace torix::layouts {

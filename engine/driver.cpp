@@ -6,7 +6,7 @@
 #include <exception>
 #include <optional>
 
-#include "engine/conversion.h"
+#include "engine/conversion/conversion.h"
 #include "engine/probe_walk.h"
 
 namespace torix {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/conversion_state.h"
+#include "engine/conversion/conversion_state.h"
 #include "engine/io/input_source.h"
 #include "engine/io/text_input.h"
 #include "engine/model/structure.h"

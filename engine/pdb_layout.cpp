@@ -1,6 +1,6 @@
 // The PDB layout: a fixed header of 21 lines (title, cell, scale and remarks), one
 // HETATM line per atom, TER and END.
-#include "engine/layouts.h"
+#include "engine/conversion/layouts.h"
 #include "engine/text/fields.h"
 #include "engine/text/number_format.h"
 

@@ -12,7 +12,7 @@
 // species, each time reading the kept atoms again: memory stays constant.
 #include <memory>
 
-#include "engine/layout_writer.h"
+#include "engine/conversion/whole_structure_writer.h"
 
 namespace torix {
 namespace {

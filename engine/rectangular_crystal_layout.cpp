@@ -7,9 +7,9 @@
 #include <cmath>
 #include <memory>
 
-#include "engine/field_warnings.h"
+#include "engine/conversion/field_warnings.h"
+#include "engine/conversion/whole_structure_writer.h"
 #include "engine/io/errors.h"
-#include "engine/layout_writer.h"
 #include "engine/model/rectangular_cell.h"
 #include "engine/save_types.h"
 

@@ -2,8 +2,8 @@
 
 #include <array>
 
-#include "engine/layout_writer.h"
-#include "engine/layouts.h"
+#include "engine/conversion/layouts.h"
+#include "engine/conversion/whole_structure_writer.h"
 
 namespace torix {
 namespace {

@@ -13,8 +13,8 @@
 #include <string>
 #include <string_view>
 
-#include "engine/conversion_state.h"
-#include "engine/formatters.h"
+#include "engine/conversion/conversion_state.h"
+#include "engine/conversion/line_layout.h"
 
 namespace torix {
 

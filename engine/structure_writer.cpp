@@ -3,7 +3,7 @@
 #include <limits>
 #include <stdexcept>
 
-#include "engine/conversion.h"
+#include "engine/conversion/conversion.h"
 #include "engine/driver.h"
 #include "engine/io/text_input.h"
 #include "engine/io/text_output.h"

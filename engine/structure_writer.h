@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/conversion_state.h"
-#include "engine/formatters.h"
+#include "engine/conversion/conversion_state.h"
+#include "engine/conversion/line_layout.h"
 
 namespace torix {
 

@@ -9,8 +9,8 @@
 // point: nothing is clipped.
 #include <memory>
 
-#include "engine/layout_writer.h"
-#include "engine/layouts.h"
+#include "engine/conversion/layouts.h"
+#include "engine/conversion/whole_structure_writer.h"
 
 namespace torix {
 namespace {

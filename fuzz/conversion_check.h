@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/conversion_state.h"
+#include "engine/conversion/conversion_state.h"
 #include "engine/io/text_input.h"
 #include "engine/model/structure.h"
 

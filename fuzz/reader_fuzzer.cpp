@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/conversion.h"
+#include "engine/conversion/conversion.h"
 #include "engine/reader_contract.h"
 #include "fuzz/conversion_check.h"
 #include "fuzz/fuzz_support.h"

@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <string>
 
-#include "engine/cancellable_progress.h"
+#include "engine/conversion/cancellable_progress.h"
 #include "engine/driver.h"
 #include "engine/io/errors.h"
 #include "engine/model/made_cell.h"

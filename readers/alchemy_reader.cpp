@@ -10,7 +10,7 @@
 // An Alchemy file has no cell and no types: CellA, CellB and TypeNumber are 0.
 #include "readers/alchemy_reader.h"
 
-#include "engine/conversion.h"
+#include "engine/conversion/conversion.h"
 #include "readers/probe_support.h"
 
 namespace torix {

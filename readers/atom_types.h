@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "engine/conversion_state.h"
+#include "engine/conversion/conversion_state.h"
 #include "engine/text/line.h"
 
 namespace torix {

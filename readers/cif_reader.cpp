@@ -45,7 +45,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/conversion.h"
+#include "engine/conversion/conversion.h"
 #include "engine/io/errors.h"
 #include "readers/cif_block.h"
 #include "readers/cif_expansion.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <system_error>
 
-#include "engine/conversion_state.h"
+#include "engine/conversion/conversion_state.h"
 #include "engine/io/errors.h"
 
 namespace torix::cif {

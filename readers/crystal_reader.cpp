@@ -18,7 +18,7 @@
 
 #include <string>
 
-#include "engine/conversion.h"
+#include "engine/conversion/conversion.h"
 #include "readers/atom_types.h"
 #include "readers/probe_support.h"
 

@@ -10,7 +10,7 @@
 // counting, then rewinds to stream the atoms.
 #include "readers/input_reader.h"
 
-#include "engine/conversion.h"
+#include "engine/conversion/conversion.h"
 #include "readers/probe_support.h"
 
 namespace torix {

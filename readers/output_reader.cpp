@@ -21,7 +21,7 @@
 
 #include <string>
 
-#include "engine/conversion.h"
+#include "engine/conversion/conversion.h"
 #include "engine/io/errors.h"
 #include "readers/atom_types.h"
 

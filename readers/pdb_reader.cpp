@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "engine/conversion.h"
+#include "engine/conversion/conversion.h"
 #include "readers/pdb_records.h"
 #include "readers/probe_support.h"
 

@@ -31,7 +31,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/conversion.h"
+#include "engine/conversion/conversion.h"
 #include "engine/text/words.h"
 #include "readers/crystal_reader.h"
 #include "readers/probe_support.h"

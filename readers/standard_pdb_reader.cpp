@@ -27,7 +27,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/conversion.h"
+#include "engine/conversion/conversion.h"
 #include "readers/pdb_records.h"
 #include "readers/probe_support.h"
 

@@ -26,7 +26,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/conversion.h"
+#include "engine/conversion/conversion.h"
 #include "engine/text/words.h"
 
 namespace torix {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/cancellable_progress.h"
+#include "engine/conversion/cancellable_progress.h"
 #include "engine/driver.h"
 #include "engine/model/cell.h"
 #include "tests/reader_test_support.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/conversion.h"
+#include "engine/conversion/conversion.h"
 #include "engine/driver.h"
 #include "tests/reader_test_support.h"
 

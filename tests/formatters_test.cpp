@@ -1,5 +1,3 @@
-#include "engine/formatters.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,6 +5,7 @@
 #include <limits>
 #include <vector>
 
+#include "engine/conversion/line_layout.h"
 #include "engine/text/fields.h"
 #include "tests/reader_test_support.h"
 

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/conversion.h"
+#include "engine/conversion/conversion.h"
+#include "engine/conversion/whole_structure_writer.h"
 #include "engine/driver.h"
 #include "engine/io/errors.h"
-#include "engine/layout_writer.h"
 #include "engine/model/rectangular_cell.h"
 #include "engine/text/shortest_number.h"
 #include "tests/reader_test_support.h"

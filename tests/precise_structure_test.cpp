@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/cancellable_progress.h"
+#include "engine/conversion/cancellable_progress.h"
 #include "engine/driver.h"
 #include "engine/io/errors.h"
 #include "engine/model/made_cell.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/cancellable_progress.h"
+#include "engine/conversion/cancellable_progress.h"
 #include "engine/driver.h"
 #include "engine/text/fields.h"
 #include "tests/reader_test_support.h"

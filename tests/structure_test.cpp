@@ -9,7 +9,7 @@
 #include <limits>
 #include <string>
 
-#include "engine/formatters.h"
+#include "engine/conversion/line_layout.h"
 #include "engine/model/elements.h"
 #include "engine/model/large_block_allocator.h"
 #include "engine/text/fields.h"

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "engine/conversion_state.h"
+#include "engine/conversion/conversion_state.h"
 #include "engine/text/fields.h"
 
 namespace torix {

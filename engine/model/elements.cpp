@@ -1,6 +1,6 @@
 #include "engine/model/elements.h"
 
-#include "engine/conversion_state.h"
+#include "engine/conversion/conversion_state.h"
 #include "engine/text/fields.h"
 
 namespace torix {

@@ -1,6 +1,6 @@
 #include "engine/model/precise_structure.h"
 
-#include "engine/formatters.h"
+#include "engine/conversion/line_layout.h"
 
 namespace torix {
 

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/conversion_state.h"
+#include "engine/conversion/conversion_state.h"
 #include "engine/model/atom_sink.h"
 #include "engine/model/large_block_allocator.h"
 #include "engine/model/structure.h"

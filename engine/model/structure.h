@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/conversion_state.h"
-#include "engine/formatters.h"
+#include "engine/conversion/conversion_state.h"
+#include "engine/conversion/line_layout.h"
 #include "engine/model/atom_sink.h"
 #include "engine/model/cell.h"
 #include "engine/model/large_block_allocator.h"

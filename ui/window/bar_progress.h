@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "engine/conversion_state.h"
+#include "engine/conversion/conversion_state.h"
 
 class TProgressBar;
 class TStatusPanel;

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/conversion_state.h"
+#include "engine/conversion/conversion_state.h"
 #include "engine/driver.h"
 #include "ui/window/winlayer.h"
 

@@ -1,4 +1,4 @@
-#include "engine/field_warnings.h"
+#include "engine/conversion/field_warnings.h"
 
 #include <algorithm>
 #include <bit>

@@ -1,4 +1,4 @@
-#include "engine/conversion.h"
+#include "engine/conversion/conversion.h"
 
 #include <charconv>
 #include <cmath>

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/formatters.h"
+#include "engine/conversion/line_layout.h"
 
 namespace torix::layouts {
 

@@ -1,4 +1,4 @@
-#include "engine/conversion_state.h"
+#include "engine/conversion/conversion_state.h"
 
 #include "engine/io/errors.h"
 #include "engine/save_types.h"

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <stdexcept>
 
-#include "engine/conversion_state.h"
+#include "engine/conversion/conversion_state.h"
 #include "engine/io/errors.h"
 
 namespace torix {

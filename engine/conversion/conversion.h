@@ -11,12 +11,12 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/conversion_state.h"
-#include "engine/field_warnings.h"
-#include "engine/formatters.h"
+#include "engine/conversion/conversion_state.h"
+#include "engine/conversion/field_warnings.h"
+#include "engine/conversion/line_layout.h"
+#include "engine/conversion/whole_structure_writer.h"
 #include "engine/io/text_input.h"
 #include "engine/io/text_output.h"
-#include "engine/layout_writer.h"
 #include "engine/model/atom_sink.h"
 #include "engine/model/cell.h"
 #include "engine/model/structure.h"

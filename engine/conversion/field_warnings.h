@@ -14,8 +14,8 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/conversion_state.h"
-#include "engine/formatters.h"
+#include "engine/conversion/conversion_state.h"
+#include "engine/conversion/line_layout.h"
 #include "engine/save_types.h"
 
 namespace torix {

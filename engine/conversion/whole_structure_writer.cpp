@@ -1,4 +1,4 @@
-#include "engine/layout_writer.h"
+#include "engine/conversion/whole_structure_writer.h"
 
 #include <charconv>
 #include <cmath>

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/formatters.h"
+#include "engine/conversion/line_layout.h"
 #include "engine/io/text_output.h"
 #include "engine/model/atom_spool.h"
 #include "engine/model/cell.h"

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <utility>
 
-#include "engine/conversion_state.h"
+#include "engine/conversion/conversion_state.h"
 #include "engine/text/number_format.h"
 
 namespace torix {

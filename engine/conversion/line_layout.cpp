@@ -1,4 +1,4 @@
-#include "engine/formatters.h"
+#include "engine/conversion/line_layout.h"
 
 #include "engine/save_types.h"
 
