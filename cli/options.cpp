@@ -6,7 +6,7 @@
 #include <charconv>
 #include <span>
 
-#include "engine/save_types.h"
+#include "formats/save_types.h"
 
 namespace torix::cli {
 namespace {

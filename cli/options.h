@@ -8,7 +8,7 @@
 #include "engine/conversion/conversion_state.h"
 #include "engine/io/compression.h"
 #include "engine/io/text_input.h"
-#include "engine/reader_contract.h"
+#include "formats/input_kinds.h"
 
 namespace torix::cli {
 

@@ -11,7 +11,7 @@
 #include "engine/io/input_source.h"
 #include "engine/io/text_input.h"
 #include "engine/model/structure.h"
-#include "engine/reader_contract.h"
+#include "formats/input_kinds.h"
 
 namespace torix {
 

@@ -14,7 +14,7 @@
 #include <string>
 
 #include "engine/conversion/conversion.h"
-#include "engine/reader_contract.h"
+#include "formats/input_kinds.h"
 #include "fuzz/conversion_check.h"
 #include "fuzz/fuzz_support.h"
 

@@ -2,7 +2,7 @@
 // bash completion that the build fills in from the save-type table.
 #include <cstdio>
 
-#include "engine/save_types.h"
+#include "formats/save_types.h"
 
 int main() {
   const char* separator = "";

@@ -12,9 +12,9 @@
 #include "engine/model/made_cell.h"
 #include "engine/model/precise_structure.h"
 #include "engine/outcome_texts.h"
-#include "engine/save_types.h"
 #include "engine/stop_place.h"
 #include "engine/structure_writer.h"
+#include "formats/save_types.h"
 #include "python/run_released.h"
 #include "python/structure_object.h"
 

@@ -1,6 +1,6 @@
 // The CIF reader: recognition, the cell, the sites, symmetry from listed operations
 // and from spglib's database, special positions, notes, and every way it stops.
-#include "readers/cif_reader.h"
+#include "formats/cif/cif_reader.h"
 
 #include <gtest/gtest.h>
 

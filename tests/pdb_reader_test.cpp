@@ -1,4 +1,4 @@
-#include "readers/pdb_reader.h"
+#include "formats/pdb/pdb_reader.h"
 
 #include <gtest/gtest.h>
 

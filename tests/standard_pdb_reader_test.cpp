@@ -1,7 +1,7 @@
 // PDB files that begin with a standard record rather than COMPND: the probe's record
 // names, the title from TITLE records, element columns, the first model and the
 // first alternate location.
-#include "readers/standard_pdb_reader.h"
+#include "formats/pdb/standard_pdb_reader.h"
 
 #include <gtest/gtest.h>
 

@@ -20,8 +20,8 @@
 #include "engine/model/atom_sink.h"
 #include "engine/model/cell.h"
 #include "engine/model/structure.h"
-#include "engine/save_types.h"
 #include "engine/text/line.h"
+#include "formats/save_types.h"
 
 namespace torix {
 

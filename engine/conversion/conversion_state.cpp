@@ -1,7 +1,7 @@
 #include "engine/conversion/conversion_state.h"
 
 #include "engine/io/errors.h"
-#include "engine/save_types.h"
+#include "formats/save_types.h"
 
 namespace torix {
 

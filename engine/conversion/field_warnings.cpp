@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <bit>
 
-#include "engine/save_types.h"
 #include "engine/text/number_format.h"
+#include "formats/save_types.h"
 
 namespace torix {
 namespace {

@@ -16,7 +16,7 @@
 
 #include "engine/conversion/conversion_state.h"
 #include "engine/conversion/line_layout.h"
-#include "engine/save_types.h"
+#include "formats/save_types.h"
 
 namespace torix {
 

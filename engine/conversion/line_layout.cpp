@@ -1,6 +1,6 @@
 #include "engine/conversion/line_layout.h"
 
-#include "engine/save_types.h"
+#include "formats/save_types.h"
 
 namespace torix {
 

@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "engine/model/element_case.h"
-#include "engine/save_types.h"
 #include "engine/text/number_format.h"
 #include "engine/text/shortest_number.h"
+#include "formats/save_types.h"
 
 namespace torix {
 namespace {

@@ -17,7 +17,7 @@
 #include "engine/model/large_block_allocator.h"
 #include "engine/model/structure.h"
 #include "engine/model/symbol_interner.h"
-#include "engine/reader_contract.h"
+#include "formats/input_kinds.h"
 
 namespace torix {
 

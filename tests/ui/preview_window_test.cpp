@@ -23,7 +23,7 @@
 #include <memory>
 
 #include "engine/driver.h"
-#include "engine/save_types.h"
+#include "formats/save_types.h"
 #include "ui/preview/file_watch.h"
 #include "ui/preview/frame_renderer.h"
 #include "ui/preview/structure_view.h"

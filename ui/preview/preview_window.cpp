@@ -14,7 +14,7 @@
 
 #include "engine/io/errors.h"
 #include "engine/io/input_source.h"
-#include "engine/save_types.h"
+#include "formats/save_types.h"
 #include "ui/preview/companion_place.h"
 #include "ui/preview/file_watch.h"
 #include "ui/preview/structure_view.h"

@@ -18,7 +18,7 @@
 #include <span>
 #include <string_view>
 
-#include "engine/save_types.h"
+#include "formats/save_types.h"
 #include "ui/preview/preview_window.h"
 #include "ui/window/bar_progress.h"
 #include "ui/window/drwatch.h"

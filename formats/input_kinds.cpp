@@ -6,18 +6,19 @@
 // input-file reader could not read. POSCAR and then CIF come last; POSCAR once more before the
 // crystal probe for the POSCAR files that it would take and its reader then refuse
 // (a vector a such as "0.0000000000000000 2.82 2.82" reads as crystal digits).
+#include "formats/input_kinds.h"
+
 #include <array>
 
-#include "engine/reader_contract.h"
-#include "readers/alchemy_reader.h"
-#include "readers/cif_reader.h"
-#include "readers/crystal_reader.h"
-#include "readers/input_reader.h"
-#include "readers/output_reader.h"
-#include "readers/pdb_reader.h"
-#include "readers/poscar_reader.h"
-#include "readers/standard_pdb_reader.h"
-#include "readers/xyz_reader.h"
+#include "formats/alchemy/alchemy_reader.h"
+#include "formats/cif/cif_reader.h"
+#include "formats/crystal/crystal_reader.h"
+#include "formats/pdb/pdb_reader.h"
+#include "formats/pdb/standard_pdb_reader.h"
+#include "formats/poscar/poscar_reader.h"
+#include "formats/torix_input/input_reader.h"
+#include "formats/torix_output/output_reader.h"
+#include "formats/xyz/xyz_reader.h"
 
 namespace torix {
 

@@ -1,4 +1,4 @@
-#include "engine/save_types.h"
+#include "formats/save_types.h"
 
 #include <array>
 

@@ -6,13 +6,13 @@
 //
 // Every other line is ignored. A first pass finds the cell and counts the atoms, so
 // that the header can be written before the atoms of the second pass.
-#include "readers/pdb_reader.h"
+#include "formats/pdb/pdb_reader.h"
 
 #include <cstdint>
 
 #include "engine/conversion/conversion.h"
-#include "readers/pdb_records.h"
-#include "readers/probe_support.h"
+#include "formats/pdb/pdb_records.h"
+#include "formats/probe_support.h"
 
 namespace torix {
 

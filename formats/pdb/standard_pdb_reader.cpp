@@ -19,7 +19,7 @@
 // as in the COMPND reader, any line that begins with "ATOM" or "HETATM" is an atom
 // record, and line 1 may be one. A first pass gathers title, cell and count, so that
 // the header can be written before the atoms of the second pass.
-#include "readers/standard_pdb_reader.h"
+#include "formats/pdb/standard_pdb_reader.h"
 
 #include <algorithm>
 #include <array>
@@ -28,8 +28,8 @@
 #include <string_view>
 
 #include "engine/conversion/conversion.h"
-#include "readers/pdb_records.h"
-#include "readers/probe_support.h"
+#include "formats/pdb/pdb_records.h"
+#include "formats/probe_support.h"
 
 namespace torix {
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/model/cell.h"
-#include "readers/cif_values.h"
+#include "formats/cif/cif_values.h"
 
 namespace torix {
 

@@ -3,7 +3,7 @@
 // on as it is parsed and are told to keep nothing, so that no model of the file is built.
 // Text without an encoding mark is taken as UTF-8. Parsing ends with the first data
 // block that has atom sites.
-#include "readers/cif_block.h"
+#include "formats/cif/cif_block.h"
 
 #include <cif.h>
 #include <cif_error.h>

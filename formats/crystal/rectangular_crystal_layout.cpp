@@ -11,7 +11,7 @@
 #include "engine/conversion/whole_structure_writer.h"
 #include "engine/io/errors.h"
 #include "engine/model/rectangular_cell.h"
-#include "engine/save_types.h"
+#include "formats/save_types.h"
 
 namespace torix {
 namespace {

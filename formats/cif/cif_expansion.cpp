@@ -1,4 +1,4 @@
-#include "readers/cif_expansion.h"
+#include "formats/cif/cif_expansion.h"
 
 #include <cmath>
 

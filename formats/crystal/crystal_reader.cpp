@@ -14,13 +14,13 @@
 // Lines are counted, never searched. The header needs the cell, which follows the
 // atoms, so the file is read in three passes: counts and types, then title and cell,
 // then the atoms.
-#include "readers/crystal_reader.h"
+#include "formats/crystal/crystal_reader.h"
 
 #include <string>
 
 #include "engine/conversion/conversion.h"
-#include "readers/atom_types.h"
-#include "readers/probe_support.h"
+#include "formats/atom_types.h"
+#include "formats/probe_support.h"
 
 namespace torix {
 namespace {

@@ -1,4 +1,4 @@
-#include "readers/atom_types.h"
+#include "formats/atom_types.h"
 
 #include <string>
 

@@ -8,10 +8,10 @@
 // The file has no title and no types: Title is "TORIX model", TypeNumber 0. The header
 // needs the cell, which follows the atoms, so the reader skips to the cell line by
 // counting, then rewinds to stream the atoms.
-#include "readers/input_reader.h"
+#include "formats/torix_input/input_reader.h"
 
 #include "engine/conversion/conversion.h"
-#include "readers/probe_support.h"
+#include "formats/probe_support.h"
 
 namespace torix {
 namespace {

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "engine/model/cell.h"
-#include "readers/cif_block.h"
-#include "readers/cif_symmetry.h"
+#include "formats/cif/cif_block.h"
+#include "formats/cif/cif_symmetry.h"
 
 namespace torix::cif {
 

@@ -8,10 +8,10 @@
 // The coordinate fields start one column left of where the Alchemy layout writes
 // them, so a file in that layout reads back with each coordinate cut to 3 decimals.
 // An Alchemy file has no cell and no types: CellA, CellB and TypeNumber are 0.
-#include "readers/alchemy_reader.h"
+#include "formats/alchemy/alchemy_reader.h"
 
 #include "engine/conversion/conversion.h"
-#include "readers/probe_support.h"
+#include "formats/probe_support.h"
 
 namespace torix {
 

@@ -17,7 +17,7 @@
 //                 words; any other word is ignored
 //
 // The comment line is read before the atoms, so one pass streams the atoms through.
-#include "readers/xyz_reader.h"
+#include "formats/xyz/xyz_reader.h"
 
 #include <algorithm>
 #include <array>

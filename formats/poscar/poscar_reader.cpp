@@ -20,7 +20,7 @@
 // A VASP 4 file does not name its species: they come from the reader settings (the
 // command line's --species) or else from line 1 when its words are element symbols,
 // one per count (ASE writes them there).
-#include "readers/poscar_reader.h"
+#include "formats/poscar/poscar_reader.h"
 
 #include <algorithm>
 #include <array>
@@ -33,8 +33,8 @@
 
 #include "engine/conversion/conversion.h"
 #include "engine/text/words.h"
-#include "readers/crystal_reader.h"
-#include "readers/probe_support.h"
+#include "formats/crystal/crystal_reader.h"
+#include "formats/probe_support.h"
 
 namespace torix {
 namespace {

@@ -34,7 +34,7 @@
 // numbers and element symbols, cif_symmetry.cpp the operations and spglib's space
 // groups, cif_expansion.cpp makes and merges the copies; this file recognises a CIF and
 // puts them together.
-#include "readers/cif_reader.h"
+#include "formats/cif/cif_reader.h"
 
 #include <algorithm>
 #include <cmath>
@@ -47,11 +47,11 @@
 
 #include "engine/conversion/conversion.h"
 #include "engine/io/errors.h"
-#include "readers/cif_block.h"
-#include "readers/cif_expansion.h"
-#include "readers/cif_symmetry.h"
-#include "readers/cif_values.h"
-#include "readers/probe_support.h"
+#include "formats/cif/cif_block.h"
+#include "formats/cif/cif_expansion.h"
+#include "formats/cif/cif_symmetry.h"
+#include "formats/cif/cif_values.h"
+#include "formats/probe_support.h"
 
 namespace torix {
 namespace {

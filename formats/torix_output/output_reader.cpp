@@ -17,13 +17,13 @@
 // Every search stops at the end of the input, so counts larger than the listing fail
 // there instead of reading empty lines for ever. One pass; nothing after the last
 // atom line is read.
-#include "readers/output_reader.h"
+#include "formats/torix_output/output_reader.h"
 
 #include <string>
 
 #include "engine/conversion/conversion.h"
 #include "engine/io/errors.h"
-#include "readers/atom_types.h"
+#include "formats/atom_types.h"
 
 namespace torix {
 namespace {

@@ -1,4 +1,4 @@
-#include "readers/cif_values.h"
+#include "formats/cif/cif_values.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "readers/cif_symmetry.h"
+#include "formats/cif/cif_symmetry.h"
 
 #include <spglib.h>
 
