@@ -10,8 +10,8 @@
 #include <cstring>
 #include <string>
 
+#include "converter/converter.h"
 #include "engine/conversion/cancellable_progress.h"
-#include "engine/driver.h"
 #include "engine/io/errors.h"
 
 int main(int argc, char** argv) {

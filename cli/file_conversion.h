@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "cli/exit_status.h"
+#include "converter/converter.h"
 #include "engine/conversion/conversion_state.h"
-#include "engine/driver.h"
 #include "engine/io/errors.h"
 
 namespace torix::cli {

@@ -18,10 +18,10 @@
 #include "cli/options.h"
 #include "cli/stdin_spool.h"
 #include "cli/terminal_progress.h"
-#include "engine/driver.h"
+#include "converter/converter.h"
+#include "converter/outcome_texts.h"
 #include "engine/io/errors.h"
 #include "engine/io/text_input.h"
-#include "engine/outcome_texts.h"
 
 namespace {
 

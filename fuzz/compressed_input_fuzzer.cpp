@@ -14,7 +14,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/driver.h"
+#include "converter/converter.h"
 #include "engine/io/stream_decoder.h"
 #include "fuzz/conversion_check.h"
 #include "fuzz/fuzz_support.h"

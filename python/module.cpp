@@ -6,14 +6,14 @@
 #include <cerrno>
 #include <string>
 
+#include "converter/converter.h"
+#include "converter/outcome_texts.h"
+#include "converter/stop_place.h"
+#include "converter/write_structure.h"
 #include "engine/conversion/cancellable_progress.h"
-#include "engine/driver.h"
 #include "engine/io/errors.h"
 #include "engine/model/made_cell.h"
 #include "engine/model/precise_structure.h"
-#include "engine/outcome_texts.h"
-#include "engine/stop_place.h"
-#include "engine/structure_writer.h"
 #include "formats/save_types.h"
 #include "python/run_released.h"
 #include "python/structure_object.h"

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <regex>
 
-#include "engine/driver.h"
+#include "converter/converter.h"
 #include "engine/io/errors.h"
 #include "tests/compression_support.h"
 

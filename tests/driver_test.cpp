@@ -1,10 +1,9 @@
-#include "engine/driver.h"
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
 
+#include "converter/converter.h"
 #include "engine/io/errors.h"
 #include "tests/test_support.h"
 

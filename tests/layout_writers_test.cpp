@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "converter/converter.h"
 #include "engine/conversion/conversion.h"
 #include "engine/conversion/whole_structure_writer.h"
-#include "engine/driver.h"
 #include "engine/io/errors.h"
 #include "engine/model/rectangular_cell.h"
 #include "engine/text/shortest_number.h"

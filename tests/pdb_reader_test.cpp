@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "converter/converter.h"
 #include "engine/conversion/line_layout.h"
-#include "engine/driver.h"
 #include "engine/io/text_input.h"
 #include "tests/test_support.h"
 

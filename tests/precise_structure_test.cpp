@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "converter/converter.h"
+#include "converter/stop_place.h"
+#include "converter/write_structure.h"
 #include "engine/conversion/cancellable_progress.h"
-#include "engine/driver.h"
 #include "engine/io/errors.h"
 #include "engine/model/made_cell.h"
 #include "engine/model/rectangular_cell.h"
-#include "engine/stop_place.h"
-#include "engine/structure_writer.h"
 #include "tests/test_support.h"
 
 namespace torix {

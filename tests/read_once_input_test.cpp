@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <thread>
 
-#include "engine/driver.h"
+#include "converter/converter.h"
 #include "engine/io/errors.h"
 #include "tests/compression_support.h"
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "converter/converter.h"
 #include "engine/conversion/cancellable_progress.h"
-#include "engine/driver.h"
 #include "engine/text/fields.h"
 #include "tests/reader_test_support.h"
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "converter/converter.h"
 #include "engine/conversion/line_layout.h"
-#include "engine/driver.h"
 #include "engine/io/text_input.h"
 #include "tests/test_support.h"
 

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "engine/driver.h"
+#include "converter/converter.h"
 #include "tests/test_support.h"
 
 namespace torix {

@@ -22,7 +22,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "engine/driver.h"
+#include "converter/converter.h"
 #include "formats/save_types.h"
 #include "ui/preview/file_watch.h"
 #include "ui/preview/frame_renderer.h"

@@ -13,7 +13,7 @@
 #include <optional>
 #include <string>
 
-#include "engine/driver.h"
+#include "converter/converter.h"
 #include "engine/model/structure.h"
 #include "ui/preview/preview_loader.h"
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "converter/converter.h"
 #include "engine/conversion/conversion_state.h"
-#include "engine/driver.h"
 #include "ui/window/winlayer.h"
 
 class QAction;

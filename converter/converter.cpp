@@ -1,4 +1,4 @@
-#include "engine/driver.h"
+#include "converter/converter.h"
 
 #include <sys/stat.h>
 
@@ -6,8 +6,8 @@
 #include <exception>
 #include <optional>
 
+#include "converter/find_reader.h"
 #include "engine/conversion/conversion.h"
-#include "engine/probe_walk.h"
 
 namespace torix {
 namespace {

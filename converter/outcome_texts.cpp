@@ -1,4 +1,4 @@
-#include "engine/outcome_texts.h"
+#include "converter/outcome_texts.h"
 
 namespace torix {
 

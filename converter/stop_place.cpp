@@ -1,4 +1,4 @@
-#include "engine/stop_place.h"
+#include "converter/stop_place.h"
 
 #include <charconv>
 

@@ -1,10 +1,10 @@
-#include "engine/structure_writer.h"
+#include "converter/write_structure.h"
 
 #include <limits>
 #include <stdexcept>
 
+#include "converter/converter.h"
 #include "engine/conversion/conversion.h"
-#include "engine/driver.h"
 #include "engine/io/text_input.h"
 #include "engine/io/text_output.h"
 

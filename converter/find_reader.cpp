@@ -1,4 +1,4 @@
-#include "engine/probe_walk.h"
+#include "converter/find_reader.h"
 
 #include "engine/io/errors.h"
 
