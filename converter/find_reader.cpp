@@ -8,9 +8,9 @@ namespace {
 const ReaderEntry* FirstThatSaysYes(TextInput& input, InputKind from) {
   for (const ReaderEntry& entry : ReaderTable()) {
     if (from != InputKind::Unknown) {
-      const bool wanted =
-          entry.kind == from || (from == InputKind::Pdb && entry.kind == InputKind::StandardPdb);
-      if (!wanted || (entry.kind == InputKind::Pdb && !entry.probe(input))) continue;
+      const bool wanted = entry.kind == from || (from == InputKind::PdbCompndFirst &&
+                                                 entry.kind == InputKind::StandardPdb);
+      if (!wanted || (entry.kind == InputKind::PdbCompndFirst && !entry.probe(input))) continue;
       input.Rewind();
       return &entry;
     }

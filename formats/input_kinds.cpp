@@ -13,7 +13,7 @@
 #include "formats/alchemy/alchemy_reader.h"
 #include "formats/cif/cif_reader.h"
 #include "formats/crystal/crystal_reader.h"
-#include "formats/pdb/pdb_reader.h"
+#include "formats/pdb/pdb_compnd_first_reader.h"
 #include "formats/pdb/standard_pdb_reader.h"
 #include "formats/poscar/poscar_reader.h"
 #include "formats/torix_input/input_reader.h"
@@ -24,7 +24,7 @@ namespace torix {
 
 std::span<const ReaderEntry> ReaderTable() {
   static constexpr std::array<ReaderEntry, 10> kTable = {{
-      {InputKind::Pdb, IsPdbFile, ConvertPdb},
+      {InputKind::PdbCompndFirst, IsPdbCompndFirstFile, ConvertPdbCompndFirst},
       {InputKind::Alchemy, IsAlchemyFile, ConvertAlchemy},
       {InputKind::Poscar, IsPoscarFileTakenForCrystal, ConvertPoscar},
       {InputKind::Crystal, IsCrystalFile, ConvertCrystal},

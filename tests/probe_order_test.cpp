@@ -21,7 +21,7 @@ struct OrderCase {
 
 TEST_F(ProbeOrderTest, TheEarlierProbeWins) {
   const OrderCase cases[] = {
-      {"PDB over Alchemy", {"COMPND    3 ATOMS, 0 BONDS, 0 CHARGES"}, InputKind::Pdb},
+      {"PDB over Alchemy", {"COMPND    3 ATOMS, 0 BONDS, 0 CHARGES"}, InputKind::PdbCompndFirst},
       {"Alchemy over crystal",
        {"    0 ATOMS BONDS CHARGES", "", "0 0 0 0 0 0 0 0"},
        InputKind::Alchemy},
@@ -78,8 +78,10 @@ TEST_F(ProbeOrderTest, UnrecognisedInputLeavesTheOutputEmpty) {
 
 TEST_F(ProbeOrderTest, EachExampleIsRecognisedByItsContent) {
   const std::pair<const char*, InputKind> examples[] = {
-      {"silica.pdb", InputKind::Pdb},       {"quartz.alc", InputKind::Alchemy},
-      {"rocksalt.crs", InputKind::Crystal}, {"model.in", InputKind::Input},
+      {"silica.pdb", InputKind::PdbCompndFirst},
+      {"quartz.alc", InputKind::Alchemy},
+      {"rocksalt.crs", InputKind::Crystal},
+      {"model.in", InputKind::Input},
       {"run.out", InputKind::Output},
   };
   for (const auto& [name, kind] : examples) {

@@ -211,7 +211,7 @@ TEST(ReadStructure, ACancelledReadStopsAtItsNextStep) {
   progress.Cancel();
   const StructureOutcome read =
       converter.ReadStructure(test::ExamplePath("silica.pdb"), {}, progress);
-  EXPECT_EQ(read.kind, InputKind::Pdb);
+  EXPECT_EQ(read.kind, InputKind::PdbCompndFirst);
   EXPECT_TRUE(read.structure.atoms.empty());
   EXPECT_EQ(read.structure.stopReason, ReadCancelled().what());
   EXPECT_EQ(progress.Position(), 0);

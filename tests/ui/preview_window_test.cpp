@@ -152,7 +152,7 @@ TEST_F(Preview, FollowsTheInputField) {
   TypeInto(form.edtOpen, kSilica);
   WaitForRead();
   ASSERT_NE(Shown(), nullptr);
-  EXPECT_EQ(Shown()->kind, torix::InputKind::Pdb);
+  EXPECT_EQ(Shown()->kind, torix::InputKind::PdbCompndFirst);
   TypeInto(form.edtOpen, kQuartz);
   WaitForRead();
   ASSERT_NE(Shown(), nullptr);
@@ -204,7 +204,7 @@ TEST_F(Preview, AFifoIsLeftToConvertCompressedFilesShowTheirAtoms) {
   TypeInto(form.edtOpen, packed);
   WaitForRead();
   ASSERT_NE(Shown(), nullptr);
-  EXPECT_EQ(Shown()->kind, torix::InputKind::Pdb);
+  EXPECT_EQ(Shown()->kind, torix::InputKind::PdbCompndFirst);
   EXPECT_EQ(Shown()->atoms.size(), 6u);
 
   const QString cut = MakeFile("cut.gz", ReadAll(packed).left(6));

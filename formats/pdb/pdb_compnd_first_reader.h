@@ -8,7 +8,7 @@ namespace torix {
 class TextInput;
 class Conversion;
 
-bool IsPdbFile(TextInput& input);
-std::int32_t ConvertPdb(Conversion& conversion);
+bool IsPdbCompndFirstFile(TextInput& input);
+std::int32_t ConvertPdbCompndFirst(Conversion& conversion);
 
 }  // namespace torix

@@ -6,7 +6,7 @@
 //
 // Every other line is ignored. A first pass finds the cell and counts the atoms, so
 // that the header can be written before the atoms of the second pass.
-#include "formats/pdb/pdb_reader.h"
+#include "formats/pdb/pdb_compnd_first_reader.h"
 
 #include <cstdint>
 
@@ -16,11 +16,11 @@
 
 namespace torix {
 
-bool IsPdbFile(TextInput& input) {
+bool IsPdbCompndFirstFile(TextInput& input) {
   return LineSays(input, 1, [](std::string_view line) { return line.starts_with("COMPND"); });
 }
 
-std::int32_t ConvertPdb(Conversion& c) {
+std::int32_t ConvertPdbCompndFirst(Conversion& c) {
   return RunReader(c, [&]() -> std::int32_t {
     const std::string title(c.ReadLine().Field(10, kLineEnd));
     double cellA = 0, cellB = 0;
