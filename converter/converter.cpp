@@ -91,7 +91,7 @@ void FinishLayout(Conversion& conversion, ConvertOutcome& outcome) {
 std::string_view KindName(InputKind kind) {
   switch (kind) {
     case InputKind::PdbCompndFirst:
-    case InputKind::StandardPdb: return "PDB";
+    case InputKind::Pdb: return "PDB";
     case InputKind::Alchemy: return "Alchemy";
     case InputKind::Crystal: return "TORIX crystal";
     case InputKind::Input: return "TORIX input";
@@ -111,10 +111,9 @@ struct KindWord {
   InputKind kind;
 };
 constexpr KindWord kKindWords[] = {
-    {"pdb", InputKind::PdbCompndFirst}, {"alchemy", InputKind::Alchemy},
-    {"crystal", InputKind::Crystal},    {"input", InputKind::Input},
-    {"output", InputKind::Output},      {"xyz", InputKind::Xyz},
-    {"poscar", InputKind::Poscar},      {"cif", InputKind::Cif},
+    {"pdb", InputKind::Pdb},       {"alchemy", InputKind::Alchemy}, {"crystal", InputKind::Crystal},
+    {"input", InputKind::Input},   {"output", InputKind::Output},   {"xyz", InputKind::Xyz},
+    {"poscar", InputKind::Poscar}, {"cif", InputKind::Cif},
 };
 
 }  // namespace

@@ -8,8 +8,9 @@ namespace {
 const ReaderEntry* FirstThatSaysYes(TextInput& input, InputKind from) {
   for (const ReaderEntry& entry : ReaderTable()) {
     if (from != InputKind::Unknown) {
-      const bool wanted = entry.kind == from || (from == InputKind::PdbCompndFirst &&
-                                                 entry.kind == InputKind::StandardPdb);
+      // --from pdb reads a file whose line 1 is COMPND as that case of PDB.
+      const bool wanted =
+          entry.kind == from || (from == InputKind::Pdb && entry.kind == InputKind::PdbCompndFirst);
       if (!wanted || (entry.kind == InputKind::PdbCompndFirst && !entry.probe(input))) continue;
       input.Rewind();
       return &entry;

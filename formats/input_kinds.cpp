@@ -14,7 +14,7 @@
 #include "formats/cif/cif_reader.h"
 #include "formats/crystal/crystal_reader.h"
 #include "formats/pdb/pdb_compnd_first_reader.h"
-#include "formats/pdb/standard_pdb_reader.h"
+#include "formats/pdb/pdb_reader.h"
 #include "formats/poscar/poscar_reader.h"
 #include "formats/torix_input/input_reader.h"
 #include "formats/torix_output/output_reader.h"
@@ -31,7 +31,7 @@ std::span<const ReaderEntry> ReaderTable() {
       {InputKind::Xyz, IsXyzFile, ConvertXyz},
       {InputKind::Input, IsInputFile, ConvertInput},
       {InputKind::Output, IsOutputFile, ConvertOutput},
-      {InputKind::StandardPdb, IsStandardPdbFile, ConvertStandardPdb},
+      {InputKind::Pdb, IsPdbFile, ConvertPdb},
       {InputKind::Poscar, IsPoscarFile, ConvertPoscar},
       {InputKind::Cif, IsCifFile, ConvertCif},
   }};

@@ -18,8 +18,8 @@ namespace torix {
 class TextInput;
 class Conversion;
 
-// PdbCompndFirst is a PDB file whose line 1 is a COMPND record, StandardPdb one that
-// begins with another record of the PDB standard; both are "PDB" to the user.
+// Pdb is a PDB file as the standard has it, PdbCompndFirst the case whose line 1 is a
+// COMPND record; both are "PDB" to the user.
 enum class InputKind {
   Unknown,
   PdbCompndFirst,
@@ -27,7 +27,7 @@ enum class InputKind {
   Crystal,
   Input,
   Output,
-  StandardPdb,
+  Pdb,
   Xyz,
   Poscar,
   Cif
@@ -38,8 +38,8 @@ enum class InputKind {
 std::string_view KindName(InputKind kind);
 
 // The kind that `--from WORD` names: pdb, alchemy, crystal, input, output, xyz, poscar
-// or cif; none for any other word. "pdb" is PdbCompndFirst, which reads a file whose
-// line 1 is not COMPND as StandardPdb.
+// or cif; none for any other word. "pdb" is Pdb, which reads a file whose line 1 is
+// COMPND as PdbCompndFirst.
 std::optional<InputKind> KindByWord(std::string_view word);
 // The words KindByWord takes, as a help text lists them: "pdb, alchemy, ... or cif".
 std::string KindWords();

@@ -14,7 +14,7 @@ cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
 seconds=${TORIXCRAFT_FUZZ_SECONDS:-30}
 build=${TORIXCRAFT_FUZZ_BUILD:-build-fuzz}
-targets=${TORIXCRAFT_FUZZ_TARGETS:-"reader_pdb_compnd_first reader_alchemy reader_crystal reader_input reader_output reader_standard_pdb reader_xyz reader_poscar reader_cif driver compressed_input fields real_format cli"}
+targets=${TORIXCRAFT_FUZZ_TARGETS:-"reader_pdb_compnd_first reader_alchemy reader_crystal reader_input reader_output reader_pdb reader_xyz reader_poscar reader_cif driver compressed_input fields real_format cli"}
 
 cxx=$(command -v clang++ || command -v clang++-14 || true)
 if [ -z "$cxx" ]; then

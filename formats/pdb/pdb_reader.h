@@ -10,7 +10,7 @@ namespace torix {
 class TextInput;
 class Conversion;
 
-bool IsStandardPdbFile(TextInput& input);
-std::int32_t ConvertStandardPdb(Conversion& conversion);
+bool IsPdbFile(TextInput& input);
+std::int32_t ConvertPdb(Conversion& conversion);
 
 }  // namespace torix

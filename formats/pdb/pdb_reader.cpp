@@ -19,7 +19,7 @@
 // as in the COMPND reader, any line that begins with "ATOM" or "HETATM" is an atom
 // record, and line 1 may be one. A first pass gathers title, cell and count, so that
 // the header can be written before the atoms of the second pass.
-#include "formats/pdb/standard_pdb_reader.h"
+#include "formats/pdb/pdb_reader.h"
 
 #include <algorithm>
 #include <array>
@@ -87,9 +87,9 @@ void AppendTitleText(std::string& title, std::string_view text) {
 
 }  // namespace
 
-bool IsStandardPdbFile(TextInput& input) { return LineSays(input, 1, BeginsWithLineOneRecord); }
+bool IsPdbFile(TextInput& input) { return LineSays(input, 1, BeginsWithLineOneRecord); }
 
-std::int32_t ConvertStandardPdb(Conversion& c) {
+std::int32_t ConvertPdb(Conversion& c) {
   return RunReader(c, [&]() -> std::int32_t {
     std::string title;
     double cellA = 0, cellB = 0;
