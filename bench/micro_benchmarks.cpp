@@ -186,11 +186,11 @@ void BM_ShortestFraction(benchmark::State& state) {
   std::uniform_real_distribution<double> any(0, 5.43);
   std::vector<double> values(kValues);
   for (double& v : values) v = std::round(any(rng) * 1000) / 1000 / 5.43;
-  char text[kMaxShortestNumber];
+  char text[kMaxShortest];
   std::size_t i = 0;
   for (auto _ : state) {
     const double value = values[i++ % kValues];
-    char* end = state.range(0) == 0 ? PutShortestNumber(text, value)
+    char* end = state.range(0) == 0 ? PutShortestByDragonbox(text, value)
                                     : std::to_chars(text, text + sizeof text, value).ptr;
     benchmark::DoNotOptimize(end);
     benchmark::ClobberMemory();

@@ -28,13 +28,13 @@ using AtomWriter = char* (*)(char* at, const FormatSettings& settings, std::stri
 using TrailerWriter = void (*)(std::string& text, const FormatSettings& settings,
                                std::int32_t AtomCount, double CellA, double CellB);
 
-class LayoutWriter;
+class WholeStructureWriter;
 class TextOutput;
 struct SaveTypeRow;
 // A writer that needs the whole structure before it writes (engine/layout_writer.h).
-using WriterMaker = std::unique_ptr<LayoutWriter> (*)(TextOutput& output,
-                                                      const FormatSettings& settings,
-                                                      const SaveTypeRow& row);
+using WriterMaker = std::unique_ptr<WholeStructureWriter> (*)(TextOutput& output,
+                                                              const FormatSettings& settings,
+                                                              const SaveTypeRow& row);
 
 // What of a cell a layout holds.
 enum class CellHeld {

@@ -16,8 +16,8 @@ std::string Number(double value) {
 
 // The writer of a layout that needs the whole structure first; none for one written
 // line by line.
-std::unique_ptr<LayoutWriter> WriterFor(TextOutput& output, SaveType saveType,
-                                        const FormatSettings& format) {
+std::unique_ptr<WholeStructureWriter> WriterFor(TextOutput& output, SaveType saveType,
+                                                const FormatSettings& format) {
   const SaveTypeRow& row = RowOf(saveType);
   if (row.makeWriter != nullptr) return row.makeWriter(output, format, row);
   if (saveType == SaveType::Crystal && format.rectangular) {

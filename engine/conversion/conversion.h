@@ -29,7 +29,7 @@ class Conversion {
  public:
   // Writes what the reader passes on as the layout `saveType` into `output`: line by
   // line as it comes, or, for a layout that needs the whole structure first, through
-  // its LayoutWriter.
+  // its WholeStructureWriter.
   Conversion(TextInput& input, TextOutput& output, SaveType saveType, FormatSettings format,
              ConversionProgress& progress, TypeElementTable& typeElements);
   // Keeps what the reader passes on in `structure`, which applies the options of
@@ -151,7 +151,7 @@ class Conversion {
   // The ends of the seam; exactly one is set.
   TextOutput* const output_ = nullptr;
   AtomSink* const structure_ = nullptr;
-  std::unique_ptr<LayoutWriter> writer_;
+  std::unique_ptr<WholeStructureWriter> writer_;
   bool sideEnd_ = false;             // structure_ or writer_: not the text path
   AtomWriter atomWriter_ = nullptr;  // the layout's, looked up once
   std::optional<Cell> cell_;

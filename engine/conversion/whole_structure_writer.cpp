@@ -25,56 +25,19 @@ std::string Shortest(double value) {
 
 }  // namespace
 
-namespace {
-
-constexpr double kPowersOfTen[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
-constexpr double kRoundingShift = 0x1.8p52;  // added and taken away, rounds to an integer
-
-}  // namespace
-
-// Most coordinates were read from text with a few decimals: the fewest decimals (up
-// to 6) whose decimal reads back as the value give the same text std::to_chars gives,
-// at a fraction of its cost. Within 0.001 to 100000 the fixed form is never longer
-// than the exponent form, so to_chars would choose it too; elsewhere, and for values
-// with more decimals, PutShortestNumber writes it.
-char* PutShortest(char* at, double value) {
-  const double magnitude = value < 0 ? -value : value;
-  if (magnitude >= 0.001 && magnitude < 100000) {
-    for (int decimals = 0; decimals <= 6; ++decimals) {
-      const double product = value * kPowersOfTen[decimals];
-      // The nearest integer, ties to even as nearbyint gives it: exact below 2^51.
-      const double scaled = (product + kRoundingShift) - kRoundingShift;
-      // The division is exact but slow: it decides only for a product within a few
-      // units in its last place of an integer, as every product that reads back is
-      // (at most 1.5 units).
-      if (std::abs(product - scaled) <= std::abs(product) * 0x1p-49 &&
-          scaled / kPowersOfTen[decimals] == value) {
-        return PutFixedDecimal(at, value < 0, static_cast<std::uint64_t>(std::abs(scaled)),
-                               -decimals);
-      }
-    }
-  }
-  return PutShortestNumber(at, value);
-}
-
-void AppendShortest(std::string& text, double value) {
-  char buffer[kMaxShortest];
-  text.append(buffer, PutShortest(buffer, value));
-}
-
-LayoutWriter::LayoutWriter(TextOutput& output, const FormatSettings& settings,
-                           const SaveTypeRow& row)
+WholeStructureWriter::WholeStructureWriter(TextOutput& output, const FormatSettings& settings,
+                                           const SaveTypeRow& row)
     : output_(output), settings_(settings), row_(row) {}
 
-void LayoutWriter::Header(std::int32_t, std::int32_t, double CellA, double CellB,
-                          std::string_view Title) {
+void WholeStructureWriter::Header(std::int32_t, std::int32_t, double CellA, double CellB,
+                                  std::string_view Title) {
   headerSeen_ = true;
   cellA_ = CellA;
   cellB_ = CellB;
   title_ = Title;
 }
 
-void LayoutWriter::Trailer(std::int32_t, double CellA, double CellB) {
+void WholeStructureWriter::Trailer(std::int32_t, double CellA, double CellB) {
   if (CellA != 0 || CellB != 0) {
     cellA_ = CellA;
     cellB_ = CellB;
@@ -86,7 +49,7 @@ void LayoutWriter::Trailer(std::int32_t, double CellA, double CellB) {
 // and b, a along x and b along y, repeating, and c along z, not repeating, as long as
 // the atoms reach in z plus the vacuum; without a cell, none, or a box around the atoms
 // for a layout that needs one.
-std::optional<Cell> LayoutWriter::CellToWrite() {
+std::optional<Cell> WholeStructureWriter::CellToWrite() {
   if (givenCell_) return givenCell_;
   const auto& low = atoms_.Low();
   const auto& high = atoms_.High();
@@ -108,7 +71,7 @@ std::optional<Cell> LayoutWriter::CellToWrite() {
   return box;
 }
 
-void LayoutWriter::Finish() {
+void WholeStructureWriter::Finish() {
   if (!headerSeen_ || written_) return;
   written_ = true;
   WholeStructure structure{title_, atoms_, CellToWrite(), {}, {}, {}};

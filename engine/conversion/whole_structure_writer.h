@@ -37,10 +37,10 @@ struct WholeStructure {
   const std::string& NameOf(const SpooledAtom& atom) const { return names[speciesOf[atom.symbol]]; }
 };
 
-class LayoutWriter {
+class WholeStructureWriter {
  public:
-  LayoutWriter(TextOutput& output, const FormatSettings& settings, const SaveTypeRow& row);
-  virtual ~LayoutWriter() = default;
+  WholeStructureWriter(TextOutput& output, const FormatSettings& settings, const SaveTypeRow& row);
+  virtual ~WholeStructureWriter() = default;
 
   void SetCell(const Cell& cell) { givenCell_ = cell; }
   void Header(std::int32_t AtomCount, std::int32_t TypeCount, double CellA, double CellB,
@@ -82,19 +82,17 @@ class LayoutWriter {
 };
 
 // The layouts' writers, named by the save-type table.
-std::unique_ptr<LayoutWriter> MakeXyzWriter(TextOutput& output, const FormatSettings& settings,
-                                            const SaveTypeRow& row);
-std::unique_ptr<LayoutWriter> MakePoscarWriter(TextOutput& output, const FormatSettings& settings,
-                                               const SaveTypeRow& row);
-std::unique_ptr<LayoutWriter> MakeCifWriter(TextOutput& output, const FormatSettings& settings,
-                                            const SaveTypeRow& row);
-std::unique_ptr<LayoutWriter> MakeRectangularCrystalWriter(TextOutput& output,
-                                                           const FormatSettings& settings,
-                                                           const SaveTypeRow& row);
-
-// The shortest text that reads back as `value`, with a point: "0.1", "-3", "1e+20".
-char* PutShortest(char* at, double value);
-void AppendShortest(std::string& text, double value);
-inline constexpr std::size_t kMaxShortest = kMaxShortestNumber;
+std::unique_ptr<WholeStructureWriter> MakeXyzWriter(TextOutput& output,
+                                                    const FormatSettings& settings,
+                                                    const SaveTypeRow& row);
+std::unique_ptr<WholeStructureWriter> MakePoscarWriter(TextOutput& output,
+                                                       const FormatSettings& settings,
+                                                       const SaveTypeRow& row);
+std::unique_ptr<WholeStructureWriter> MakeCifWriter(TextOutput& output,
+                                                    const FormatSettings& settings,
+                                                    const SaveTypeRow& row);
+std::unique_ptr<WholeStructureWriter> MakeRectangularCrystalWriter(TextOutput& output,
+                                                                   const FormatSettings& settings,
+                                                                   const SaveTypeRow& row);
 
 }  // namespace torix

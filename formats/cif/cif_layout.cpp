@@ -116,9 +116,9 @@ class LineStart {
   std::size_t numberEnd_;
 };
 
-class CifWriter final : public LayoutWriter {
+class CifWriter final : public WholeStructureWriter {
  public:
-  using LayoutWriter::LayoutWriter;
+  using WholeStructureWriter::WholeStructureWriter;
 
  private:
   bool NeedsCell() const override { return true; }
@@ -185,7 +185,7 @@ class CifWriter final : public LayoutWriter {
         // Fractions seldom have few decimals: straight to the round-trip form.
         for (const double value : f) {
           *at++ = ' ';
-          at = PutShortestNumber(at, value);
+          at = PutShortestByDragonbox(at, value);
         }
         *at++ = '\n';
         return at;
@@ -196,8 +196,9 @@ class CifWriter final : public LayoutWriter {
 
 }  // namespace
 
-std::unique_ptr<LayoutWriter> MakeCifWriter(TextOutput& output, const FormatSettings& settings,
-                                            const SaveTypeRow& row) {
+std::unique_ptr<WholeStructureWriter> MakeCifWriter(TextOutput& output,
+                                                    const FormatSettings& settings,
+                                                    const SaveTypeRow& row) {
   return std::make_unique<CifWriter>(output, settings, row);
 }
 

@@ -26,9 +26,9 @@ Vector3 Unit(const Vector3& v) {
 // Room for rounding at the supercell's edges, as a fraction of its edge.
 constexpr double kRoom = 1e-9;
 
-class RectangularCrystalWriter final : public LayoutWriter {
+class RectangularCrystalWriter final : public WholeStructureWriter {
  public:
-  using LayoutWriter::LayoutWriter;
+  using WholeStructureWriter::WholeStructureWriter;
 
  private:
   // The symbols go out as the file has them, as the crystal layout always writes them.
@@ -147,9 +147,9 @@ class RectangularCrystalWriter final : public LayoutWriter {
 
 }  // namespace
 
-std::unique_ptr<LayoutWriter> MakeRectangularCrystalWriter(TextOutput& output,
-                                                           const FormatSettings& settings,
-                                                           const SaveTypeRow& row) {
+std::unique_ptr<WholeStructureWriter> MakeRectangularCrystalWriter(TextOutput& output,
+                                                                   const FormatSettings& settings,
+                                                                   const SaveTypeRow& row) {
   return std::make_unique<RectangularCrystalWriter>(output, settings, row);
 }
 

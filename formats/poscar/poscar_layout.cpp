@@ -17,9 +17,9 @@
 namespace torix {
 namespace {
 
-class PoscarWriter final : public LayoutWriter {
+class PoscarWriter final : public WholeStructureWriter {
  public:
-  using LayoutWriter::LayoutWriter;
+  using WholeStructureWriter::WholeStructureWriter;
 
  private:
   bool NeedsCell() const override { return true; }
@@ -59,8 +59,9 @@ class PoscarWriter final : public LayoutWriter {
 
 }  // namespace
 
-std::unique_ptr<LayoutWriter> MakePoscarWriter(TextOutput& output, const FormatSettings& settings,
-                                               const SaveTypeRow& row) {
+std::unique_ptr<WholeStructureWriter> MakePoscarWriter(TextOutput& output,
+                                                       const FormatSettings& settings,
+                                                       const SaveTypeRow& row) {
   return std::make_unique<PoscarWriter>(output, settings, row);
 }
 

@@ -25,9 +25,9 @@ void AppendQuoted(std::string& line, std::string_view text) {
   line += '"';
 }
 
-class XyzWriter final : public LayoutWriter {
+class XyzWriter final : public WholeStructureWriter {
  public:
-  using LayoutWriter::LayoutWriter;
+  using WholeStructureWriter::WholeStructureWriter;
 
  private:
   void Write(const WholeStructure& s) override {
@@ -69,8 +69,9 @@ class XyzWriter final : public LayoutWriter {
 
 }  // namespace
 
-std::unique_ptr<LayoutWriter> MakeXyzWriter(TextOutput& output, const FormatSettings& settings,
-                                            const SaveTypeRow& row) {
+std::unique_ptr<WholeStructureWriter> MakeXyzWriter(TextOutput& output,
+                                                    const FormatSettings& settings,
+                                                    const SaveTypeRow& row) {
   return std::make_unique<XyzWriter>(output, settings, row);
 }
 
