@@ -20,7 +20,6 @@
 
 #include "formats/save_types.h"
 #include "ui/preview/preview_window.h"
-#include "ui/window/bar_progress.h"
 #include "ui/window/drwatch.h"
 #include "ui/window/edit_field.h"
 #include "ui/window/path_text.h"
@@ -28,6 +27,7 @@
 #include "ui/window/progress_bar.h"
 #include "ui/window/radio_group.h"
 #include "ui/window/status_bar.h"
+#include "ui/window/window_progress.h"
 
 namespace {
 

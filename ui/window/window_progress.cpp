@@ -1,4 +1,4 @@
-#include "ui/window/bar_progress.h"
+#include "ui/window/window_progress.h"
 
 #include <QString>
 
