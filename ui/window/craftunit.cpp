@@ -177,7 +177,7 @@ void TForm1::CreateStatusBar() {
   barProg->raise();
   host->SetControl(barProg);
   progress_ =
-      std::make_unique<BarProgress>(*barProg, *barInfo->Panel(QStringLiteral("Info")), Beep);
+      std::make_unique<WindowProgress>(*barProg, *barInfo->Panel(QStringLiteral("Info")), Beep);
   imgWarning = new QLabel(barInfo);
   imgWarning->setGeometry(233, 2, 16, 16);  // the right end of the panel "Info"
   imgWarning->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(16, 16));

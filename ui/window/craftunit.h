@@ -22,7 +22,7 @@ class QMenu;
 class QMenuBar;
 class QPushButton;
 class QTimer;
-class BarProgress;
+class WindowProgress;
 class TDropWatch;
 class TEdit;
 class TfcStatusBar;
@@ -130,5 +130,5 @@ class TForm1 : public QMainWindow {
   void FollowInPreview();
 
   torix::Converter converter_;  // holds the atom-type table for the whole run
-  std::unique_ptr<BarProgress> progress_;
+  std::unique_ptr<WindowProgress> progress_;
 };

@@ -5,13 +5,13 @@
 #include "ui/window/progress_bar.h"
 #include "ui/window/status_bar.h"
 
-void BarProgress::OnSetMaximum(std::int32_t count) { bar_.SetMax(count); }
+void WindowProgress::OnSetMaximum(std::int32_t count) { bar_.SetMax(count); }
 
-void BarProgress::Reset() { bar_.SetPosition(0); }
+void WindowProgress::Reset() { bar_.SetPosition(0); }
 
-void BarProgress::Step() { bar_.StepIt(); }
+void WindowProgress::Step() { bar_.StepIt(); }
 
-void BarProgress::Finished(std::int32_t, std::string_view statusText) {
+void WindowProgress::Finished(std::int32_t, std::string_view statusText) {
   if (beep_) beep_();
   info_.setText(QString::fromUtf8(statusText.data(), static_cast<qsizetype>(statusText.size())));
 }

@@ -9,9 +9,9 @@
 class TProgressBar;
 class TStatusPanel;
 
-class BarProgress final : public torix::ConversionProgress {
+class WindowProgress final : public torix::ConversionProgress {
  public:
-  BarProgress(TProgressBar& bar, TStatusPanel& info, const std::function<void()>& beep)
+  WindowProgress(TProgressBar& bar, TStatusPanel& info, const std::function<void()>& beep)
       : bar_(bar), info_(info), beep_(beep) {}
 
   void Reset() override;
