@@ -10,6 +10,7 @@
 #include "engine/conversion/conversion_state.h"
 #include "engine/io/input_source.h"
 #include "engine/io/text_input.h"
+#include "engine/model/made_cell.h"
 #include "engine/model/structure.h"
 #include "formats/input_kinds.h"
 
@@ -70,7 +71,7 @@ class Converter {
   // Å added to the atoms' extent where a cell's length is made from it (the c of a file
   // that gives only a and b; the box of a file without a cell, for a layout that needs
   // one).
-  double vacuum = 10;
+  double vacuum = kDefaultVacuum;
   // A TORIX crystal of a cell that is not rectangular along x and y holds the smallest
   // rectangular supercell; off, such a conversion stops and says why.
   bool rectangular = false;

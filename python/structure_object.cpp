@@ -8,6 +8,7 @@
 
 #include "engine/model/elements.h"
 #include "engine/model/made_cell.h"
+#include "engine/model/rectangular_cell.h"
 #include "engine/text/fields.h"
 
 namespace py = pybind11;
@@ -47,7 +48,7 @@ std::pair<double, double> PlaneLengthsOf(const py::object& cell) {
   for (int i = 0; i < 3; ++i)
     for (int j = 0; j < 3; ++j) rows[i][j] = values.at(i, j);
   try {
-    const PlaneLengths lengths = RectangularLengths(rows);
+    const LengthsAlongXY lengths = RectangularLengths(rows);
     return {lengths.a, lengths.b};
   } catch (const CellNotWritable& e) {
     throw py::value_error(e.what());
@@ -75,7 +76,7 @@ PyStructure PyStructure::FromEngine(PreciseStructure&& read) {
   PyStructure s;
   s.kind = std::string(KindName(read.kind));
   s.title = std::move(read.title);
-  const PlaneCell cell = PlaneCellOf(read.cellA, read.cellB, read.positions);
+  const MadeCell cell = MadeCellOf(read.cellA, read.cellB, read.positions);
   s.cellA = read.cellA;
   s.cellB = read.cellB;
   s.cellC = cell.c;
@@ -121,7 +122,7 @@ PyStructure PyStructure::FromValues(
     if (added) s.distinctSymbols.push_back(symbol);
     indices.push_back(entry->second);
   }
-  if (hasCell) s.cellC = PlaneCellOf(cellA, cellB, copied).c;
+  if (hasCell) s.cellC = MadeCellOf(cellA, cellB, copied).c;
   s.heldBytes = copied.size() * sizeof(double) + indices.size() * sizeof(std::uint32_t);
   const auto atoms = static_cast<py::ssize_t>(symbols.size());
   s.positions = ArrayOver<double>(std::move(copied), {atoms, 3});

@@ -99,20 +99,20 @@ TEST(PreciseRead, AStopKeepsTheAtomsBeforeIt) {
   EXPECT_FALSE(ReadPrecise(dir.Path() / "none").outcome.ran);
 }
 
-TEST(PlaneCell, HeightIsTheExtentInZPlusRoom) {
+TEST(MadeCell, HeightIsTheExtentInZPlusRoom) {
   const std::vector<double> positions = {
       0, 0, -1.5, 1, 1, 2.5, 0, 0, std::nan(""), 0, 0, std::numeric_limits<double>::infinity()};
-  const PlaneCell cell = PlaneCellOf(4, 6, positions);
+  const MadeCell cell = MadeCellOf(4, 6, positions);
   EXPECT_TRUE(cell.present);
   EXPECT_EQ(cell.a, 4);
   EXPECT_EQ(cell.b, 6);
-  EXPECT_EQ(cell.c, 4 + kCellRoomInZ);
-  EXPECT_EQ(PlaneCellOf(4, 6, {}).c, kCellRoomInZ);
-  EXPECT_FALSE(PlaneCellOf(0, 0, positions).present);
-  EXPECT_TRUE(PlaneCellOf(0, 3, positions).present);
+  EXPECT_EQ(cell.c, 4 + kDefaultVacuum);
+  EXPECT_EQ(MadeCellOf(4, 6, {}).c, kDefaultVacuum);
+  EXPECT_FALSE(MadeCellOf(0, 0, positions).present);
+  EXPECT_TRUE(MadeCellOf(0, 3, positions).present);
 }
 
-TEST(PlaneCell, OnlyARectangularCellAlongXAndYCanBeWritten) {
+TEST(MadeCell, OnlyARectangularCellAlongXAndYCanBeWritten) {
   struct Case {
     double rows[3][3];
     const char* message;  // null: written with a = rows[0][0], b = rows[1][1]
@@ -137,7 +137,7 @@ TEST(PlaneCell, OnlyARectangularCellAlongXAndYCanBeWritten) {
   EXPECT_FALSE(turnedText.empty());
   for (const Case& c : cases) {
     if (c.message == nullptr) {
-      const PlaneLengths lengths = RectangularLengths(c.rows);
+      const LengthsAlongXY lengths = RectangularLengths(c.rows);
       EXPECT_EQ(lengths.a, c.rows[0][0]);
       EXPECT_EQ(lengths.b, c.rows[1][1]);
       continue;

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "engine/conversion/conversion_state.h"
+#include "engine/model/made_cell.h"
 #include "engine/text/number_format.h"
 
 namespace torix {
@@ -20,7 +21,7 @@ struct FormatSettings {
   // PDB atom lines go on after column 66 with the element in columns 77-78.
   bool pdbElementColumns = false;
   // Å added to the atoms' extent where a cell's length is made from it.
-  double vacuum = 10;
+  double vacuum = kDefaultVacuum;
   // A TORIX crystal of a cell that is not rectangular along x and y holds the smallest
   // rectangular supercell (otherwise the conversion stops and says why).
   bool rectangular = false;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/model/element_case.h"
+#include "engine/model/made_cell.h"
 #include "engine/text/number_format.h"
 #include "engine/text/shortest_number.h"
 #include "formats/save_types.h"
@@ -11,10 +12,10 @@
 namespace torix {
 namespace {
 
-// A length made from the atoms' extent, to a millionth of an Å: the cell need not carry
+// An edge made from the atoms' extent, to a millionth of an Å: the cell need not carry
 // the rounding crumbs of a difference of coordinates.
 double MadeLength(double extent, double vacuum) {
-  return std::round((extent + vacuum) * 1e6) / 1e6;
+  return std::round(MadeEdge(extent, vacuum) * 1e6) / 1e6;
 }
 
 std::string Shortest(double value) {

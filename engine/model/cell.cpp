@@ -10,13 +10,9 @@ namespace {
 
 constexpr double kDegree = std::numbers::pi / 180;
 
-double Dot(const Vector3& u, const Vector3& v) { return u[0] * v[0] + u[1] * v[1] + u[2] * v[2]; }
-
 Vector3 Crossed(const Vector3& u, const Vector3& v) {
   return {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
 }
-
-double Length(const Vector3& v) { return std::sqrt(Dot(v, v)); }
 
 // Cosine of an angle in degrees, exact at the right angle that most cells have.
 double CosDegrees(double angle) { return angle == 90 ? 0 : std::cos(angle * kDegree); }

@@ -6,11 +6,17 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <string>
 
 namespace torix {
 
 using Vector3 = std::array<double, 3>;
+
+constexpr double Dot(const Vector3& u, const Vector3& v) {
+  return u[0] * v[0] + u[1] * v[1] + u[2] * v[2];
+}
+inline double Length(const Vector3& v) { return std::sqrt(Dot(v, v)); }
 
 struct Cell {
   std::array<Vector3, 3> vectors{};  // a, b, c

@@ -1,44 +1,30 @@
-// The cell as far as the engine knows it: TORIX files and PDB CRYST1 records give the
-// lengths a (along x) and b (along y) of a rectangular cell that repeats in x and y;
-// the third edge, along z, is made to hold the atoms with room to spare. Also the
-// other way: whether a cell given as three vectors is one the layouts can hold.
+// The cell of a file that gives only the lengths a (along x) and b (along y) of a
+// rectangular cell that repeats in x and y (TORIX files, a PDB CRYST1 as the TORIX
+// layouts read it): its third edge, along z, is made to hold the atoms with room to
+// spare, the vacuum. The box of a file without any cell, for a layout that needs one,
+// is made by the same rule.
 #pragma once
 
-#include <optional>
 #include <span>
-#include <stdexcept>
-#include <string>
-
-#include "engine/model/cell.h"
 
 namespace torix {
 
-// Room added above and below nothing: the height c of the cell is the extent of the
-// atoms in z plus this many angstroms.
-inline constexpr double kCellRoomInZ = 10.0;
+// Å of vacuum added to the atoms' extent where an edge is made; --vacuum sets another
+// for a conversion.
+inline constexpr double kDefaultVacuum = 10;
 
-struct PlaneCell {
+// The length of an edge the file does not give: the atoms' extent along it plus the
+// vacuum.
+constexpr double MadeEdge(double extent, double vacuum) { return extent + vacuum; }
+
+struct MadeCell {
   bool present = false;  // false where a and b are both 0 (Alchemy, PDB without CRYST1)
   double a = 0, b = 0, c = 0;
 };
 
 // The cell of a structure with cell lengths `cellA` and `cellB` and the positions
-// (x, y, z per atom): a x b x (z extent + kCellRoomInZ). Atoms with a z that is not
-// finite are left out of the extent.
-PlaneCell PlaneCellOf(double cellA, double cellB, std::span<const double> positions);
-
-// A cell the TORIX crystal layout cannot hold; what() names the angle or the edge.
-class CellNotWritable : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
-// The lengths a and b of the cell whose edge vectors are the rows of `rows`, when a
-// lies along x and b along y; raises CellNotWritable otherwise, with the command line's
-// text (RectangularCellProblem). All zero rows stand for no cell and give a and b of 0.
-struct PlaneLengths {
-  double a = 0, b = 0;
-};
-PlaneLengths RectangularLengths(const double (&rows)[3][3]);
+// (x, y, z per atom): a x b x MadeEdge(z extent, kDefaultVacuum). Atoms with a z that
+// is not finite are left out of the extent.
+MadeCell MadeCellOf(double cellA, double cellB, std::span<const double> positions);
 
 }  // namespace torix

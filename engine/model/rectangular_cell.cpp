@@ -10,8 +10,6 @@ namespace {
 constexpr double kRelativeRounding = 1e-9;
 constexpr int kLargestMultiple = 6;
 
-double Dot(const Vector3& u, const Vector3& v) { return u[0] * v[0] + u[1] * v[1] + u[2] * v[2]; }
-
 std::string Number(double value) {
   char text[32];
   const auto result = std::to_chars(text, text + sizeof text, value);
@@ -110,6 +108,24 @@ std::optional<Supercell> SmallestRectangularSupercell(const Cell& cell) {
 std::string SupercellText(const Supercell& supercell) {
   const auto& m = supercell.multiples;
   return Combination(m[0][0], m[0][1]) + " x " + Combination(m[1][0], m[1][1]);
+}
+
+LengthsAlongXY RectangularLengths(const double (&rows)[3][3]) {
+  Cell cell;
+  for (int i = 0; i < 3; ++i) {
+    for (int j = 0; j < 3; ++j) cell.vectors[i][j] = rows[i][j];
+  }
+  const auto& [a, b, c] = cell.vectors;
+  const double lengthA = Length(a), lengthB = Length(b);
+  if (lengthA == 0 && lengthB == 0 && Length(c) == 0) return {};
+  if (!std::isfinite(lengthA) || !std::isfinite(lengthB) || lengthA == 0 || lengthB == 0) {
+    throw CellNotWritable(
+        "the cell's a and b must be finite and not 0 to be written: a TORIX crystal holds a "
+        "rectangular a x b cell");
+  }
+  const std::string problem = RectangularCellProblem(cell);
+  if (!problem.empty()) throw CellNotWritable(problem);
+  return {lengthA, lengthB};
 }
 
 }  // namespace torix

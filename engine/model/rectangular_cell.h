@@ -5,6 +5,7 @@
 
 #include <array>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 #include "engine/model/cell.h"
@@ -32,5 +33,19 @@ std::optional<Supercell> SmallestRectangularSupercell(const Cell& cell);
 
 // "a x a+2b" for the message that says which combination was used.
 std::string SupercellText(const Supercell& supercell);
+
+// A cell the TORIX crystal layout cannot hold; what() names the angle or the edge.
+class CellNotWritable : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The lengths a and b of the cell whose edge vectors are the rows of `rows`, when a
+// lies along x and b along y; raises CellNotWritable otherwise, with the command line's
+// text (RectangularCellProblem). All zero rows stand for no cell and give a and b of 0.
+struct LengthsAlongXY {
+  double a = 0, b = 0;
+};
+LengthsAlongXY RectangularLengths(const double (&rows)[3][3]);
 
 }  // namespace torix

@@ -16,8 +16,6 @@
 namespace torix {
 namespace {
 
-double Dot(const Vector3& u, const Vector3& v) { return u[0] * v[0] + u[1] * v[1] + u[2] * v[2]; }
-
 Vector3 Unit(const Vector3& v) {
   const double length = std::sqrt(Dot(v, v));
   return {v[0] / length, v[1] / length, v[2] / length};

@@ -91,8 +91,6 @@ bool IsCountsLine(std::string_view text) {
   return counts > 0;
 }
 
-double Length(const Vector3& v) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
-
 std::string Number(double value) {
   char text[32];
   const int length = std::snprintf(text, sizeof text, "%.10g", value);

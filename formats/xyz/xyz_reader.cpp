@@ -171,8 +171,6 @@ void RequireClosed(const Line& line, const Pair& pair, std::string_view name) {
   }
 }
 
-double Length(const Vector3& v) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
-
 Cell LatticeOf(const Line& line, const Pair& pair) {
   RequireClosed(line, pair, "Lattice");
   const std::vector<ValueWord> words = ValueWords(pair);
