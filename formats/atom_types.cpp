@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "engine/model/elements.h"
+
 namespace torix {
 
 void CheckTypeCount(const Line& line, int first, int last, std::int32_t typeCount) {

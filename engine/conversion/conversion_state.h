@@ -63,14 +63,6 @@ class SilentProgress final : public ConversionProgress {
   void OnSetMaximum(std::int32_t) override {}
 };
 
-// Chemical symbols of elements 1 (H) to 92 (U), each two characters; one-letter
-// symbols carry a trailing blank.
-inline constexpr int kElementCount = 92;
-extern const std::array<std::string_view, kElementCount> ElementSymbols;
-
-// Symbol of atomic number z (1..92); empty for any other number.
-std::string_view ElementSymbol(std::int32_t atomicNumber);
-
 // Atomic number of each atom type 1..10 of the file being read. It lives as long as
 // the program's converter and is never cleared: a file only owns the entries it wrote.
 class TypeElementTable {

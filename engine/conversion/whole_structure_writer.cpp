@@ -3,7 +3,7 @@
 #include <charconv>
 #include <cmath>
 
-#include "engine/model/element_case.h"
+#include "engine/model/elements.h"
 #include "engine/model/made_cell.h"
 #include "engine/text/number_format.h"
 #include "engine/text/shortest_number.h"

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "engine/io/errors.h"
+#include "engine/text/ascii.h"
 #include "engine/text/fields.h"
 #include "engine/text/line.h"
 
@@ -73,9 +74,6 @@ inline bool IsNumberWord(std::string_view word) {
   return !word.empty() && ParseReal(word, '.').has_value();
 }
 
-inline bool StartsWithLetter(std::string_view word) {
-  return !word.empty() &&
-         ((word[0] >= 'A' && word[0] <= 'Z') || (word[0] >= 'a' && word[0] <= 'z'));
-}
+inline bool StartsWithLetter(std::string_view word) { return !word.empty() && IsLetter(word[0]); }
 
 }  // namespace torix

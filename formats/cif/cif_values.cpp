@@ -4,8 +4,8 @@
 #include <cmath>
 #include <system_error>
 
-#include "engine/conversion/conversion_state.h"
 #include "engine/io/errors.h"
+#include "engine/model/elements.h"
 
 namespace torix::cif {
 namespace {

@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "engine/conversion/conversion.h"
+#include "engine/model/elements.h"
 #include "engine/text/words.h"
 #include "formats/crystal/crystal_reader.h"
 #include "formats/probe_support.h"
@@ -40,23 +41,6 @@ namespace torix {
 namespace {
 
 constexpr int kMostSpecies = 1000;
-
-constexpr std::array<std::string_view, 118> kElements = {
-    "H",  "He", "Li", "Be", "B",  "C",  "N",  "O",  "F",  "Ne", "Na", "Mg", "Al", "Si", "P",
-    "S",  "Cl", "Ar", "K",  "Ca", "Sc", "Ti", "V",  "Cr", "Mn", "Fe", "Co", "Ni", "Cu", "Zn",
-    "Ga", "Ge", "As", "Se", "Br", "Kr", "Rb", "Sr", "Y",  "Zr", "Nb", "Mo", "Tc", "Ru", "Rh",
-    "Pd", "Ag", "Cd", "In", "Sn", "Sb", "Te", "I",  "Xe", "Cs", "Ba", "La", "Ce", "Pr", "Nd",
-    "Pm", "Sm", "Eu", "Gd", "Tb", "Dy", "Ho", "Er", "Tm", "Yb", "Lu", "Hf", "Ta", "W",  "Re",
-    "Os", "Ir", "Pt", "Au", "Hg", "Tl", "Pb", "Bi", "Po", "At", "Rn", "Fr", "Ra", "Ac", "Th",
-    "Pa", "U",  "Np", "Pu", "Am", "Cm", "Bk", "Cf", "Es", "Fm", "Md", "No", "Lr", "Rf", "Db",
-    "Sg", "Bh", "Hs", "Mt", "Ds", "Rg", "Cn", "Nh", "Fl", "Mc", "Lv", "Ts", "Og"};
-
-bool IsElementSymbol(std::string_view word) {
-  for (const std::string_view element : kElements) {
-    if (element == word) return true;
-  }
-  return false;
-}
 
 // The species a name on line 6 stands for: "Si_pv" and "Si/1a2b" are Si.
 std::string_view SpeciesOf(std::string_view name) {

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "engine/conversion/conversion.h"
+#include "engine/text/ascii.h"
 #include "engine/text/words.h"
 
 namespace torix {
@@ -46,16 +47,6 @@ struct Pair {
   bool closed = true;     // a quote or brace that opened also closed
   bool hasValue = false;  // false for a key alone
 };
-
-std::string Lower(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return lower;
-}
-
-bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 32; }
 
 // Reads a key or value that begins at `at`: "quoted" (backslash escapes \" \\ \n \t),
 // {braced}, or bare up to a blank or (for a key) an equals sign.
@@ -92,7 +83,7 @@ std::size_t ReadToken(std::string_view text, std::size_t at, bool isKey, std::st
     return close + 1;
   }
   const std::size_t from = at;
-  while (at < end && !IsBlank(text[at]) && !(isKey && text[at] == '=')) ++at;
+  while (at < end && !IsBlankOrControl(text[at]) && !(isKey && text[at] == '=')) ++at;
   out.assign(text.substr(from, at - from));
   return at;
 }
@@ -103,17 +94,17 @@ std::vector<Pair> PairsOf(std::string_view text) {
   const std::size_t end = text.size();
   bool verbatim = true, closed = true;
   while (true) {
-    while (at < end && IsBlank(text[at])) ++at;
+    while (at < end && IsBlankOrControl(text[at])) ++at;
     if (at >= end) break;
     Pair pair;
     std::string key;
     at = ReadToken(text, at, true, key, verbatim, closed);
-    pair.key = Lower(key);
+    pair.key = Lowered(key);
     std::size_t look = at;
-    while (look < end && IsBlank(text[look])) ++look;
+    while (look < end && IsBlankOrControl(text[look])) ++look;
     if (look < end && text[look] == '=') {
       at = look + 1;
-      while (at < end && IsBlank(text[at])) ++at;
+      while (at < end && IsBlankOrControl(text[at])) ++at;
       pair.hasValue = true;
       pair.first = static_cast<int>(at) + 1;
       const bool quoted = at < end && (text[at] == '"' || text[at] == '{');
@@ -197,7 +188,7 @@ Cell LatticeOf(const Line& line, const Pair& pair) {
 }
 
 std::optional<bool> TrueOrFalse(std::string_view word) {
-  const std::string lower = Lower(word);
+  const std::string lower = Lowered(word);
   if (lower == "t" || lower == "true" || lower == "1") return true;
   if (lower == "f" || lower == "false" || lower == "0") return false;
   return std::nullopt;
