@@ -65,7 +65,7 @@ using cif::Value;
 bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
   if (text.size() < prefix.size()) return false;
   for (std::size_t i = 0; i < prefix.size(); ++i) {
-    if (cif::Lower(text[i]) != prefix[i]) return false;
+    if (Lower(text[i]) != prefix[i]) return false;
   }
   return true;
 }
@@ -213,10 +213,10 @@ bool IsCifFile(TextInput& input) {
       }
     }
     std::size_t first = 0;
-    while (first < line.size() && cif::IsBlank(line[first])) ++first;
+    while (first < line.size() && IsSpaceOrTab(line[first])) ++first;
     line.remove_prefix(first);
     if (line.empty() || line.front() == '#') continue;
-    yes = StartsWithNoCase(line, "data_") && line.size() > 5 && !cif::IsBlank(line[5]);
+    yes = StartsWithNoCase(line, "data_") && line.size() > 5 && !IsSpaceOrTab(line[5]);
     break;
   }
   input.Rewind();

@@ -8,12 +8,10 @@
 #include <system_error>
 #include <utility>
 
+#include "engine/text/ascii.h"
+
 namespace torix::cif {
 namespace {
-
-bool IsBlank(char ch) { return ch == ' ' || ch == '\t'; }
-
-char Lower(char ch) { return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch; }
 
 // ---------------------------------------------------------------------------------
 // Operations as written
@@ -53,7 +51,7 @@ std::string ParseComponent(std::string_view text, std::array<double, 3>& row, do
   std::size_t at = 0;
   bool anyTerm = false;
   const auto skipBlanks = [&] {
-    while (at < text.size() && IsBlank(text[at])) ++at;
+    while (at < text.size() && IsSpaceOrTab(text[at])) ++at;
   };
   skipBlanks();
   while (at < text.size()) {
@@ -102,7 +100,7 @@ struct SpaceGroupEntry {
 std::string HmKey(std::string_view symbol) {
   std::string key;
   for (const char ch : symbol) {
-    if (!IsBlank(ch) && ch != '_') key += Lower(ch);
+    if (!IsSpaceOrTab(ch) && ch != '_') key += Lower(ch);
   }
   return key;
 }
@@ -110,7 +108,7 @@ std::string HmKey(std::string_view symbol) {
 std::string HallKey(std::string_view symbol) {
   std::string key;
   for (const char ch : symbol) {
-    if (IsBlank(ch)) {
+    if (IsSpaceOrTab(ch)) {
       if (!key.empty() && key.back() != ' ') key += ' ';
     } else {
       key += Lower(ch);
@@ -205,7 +203,7 @@ std::optional<NamedSetting> SettingOf(std::string_view text) {
     return named;
   }
   std::string_view trimmed = text;
-  while (!trimmed.empty() && IsBlank(trimmed.back())) trimmed.remove_suffix(1);
+  while (!trimmed.empty() && IsSpaceOrTab(trimmed.back())) trimmed.remove_suffix(1);
   const std::size_t blank = trimmed.find_last_of(" \t");
   if (blank != std::string_view::npos && blank + 2 == trimmed.size()) {
     std::string choice = ChoiceOfSuffix(trimmed.substr(blank + 1));

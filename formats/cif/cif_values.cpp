@@ -10,10 +10,6 @@
 namespace torix::cif {
 namespace {
 
-bool IsUpper(char ch) { return ch >= 'A' && ch <= 'Z'; }
-bool IsLowerLetter(char ch) { return ch >= 'a' && ch <= 'z'; }
-bool IsLetter(char ch) { return IsUpper(ch) || IsLowerLetter(ch); }
-
 bool IsElement(char first, char second) {
   for (const std::string_view symbol : ElementSymbols) {
     if (symbol.size() == 2 && Lower(symbol[0]) == Lower(first) &&

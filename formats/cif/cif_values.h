@@ -9,13 +9,9 @@
 #include <string>
 #include <string_view>
 
+#include "engine/text/ascii.h"
+
 namespace torix::cif {
-
-inline bool IsBlank(char ch) { return ch == ' ' || ch == '\t'; }
-
-inline char Lower(char ch) {
-  return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch;
-}
 
 inline std::string_view WithoutByteOrderMark(std::string_view line) {
   if (line.starts_with("\xEF\xBB\xBF")) line.remove_prefix(3);
