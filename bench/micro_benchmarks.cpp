@@ -16,6 +16,8 @@
 
 #include "engine/conversion/field_warnings.h"
 #include "engine/conversion/line_layout.h"
+#include "engine/conversion/save_type_row.h"
+#include "engine/conversion/settings.h"
 #include "engine/io/text_input.h"
 #include "engine/io/text_output.h"
 #include "engine/text/fields.h"

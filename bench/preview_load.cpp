@@ -11,8 +11,9 @@
 #include <string>
 
 #include "converter/converter.h"
-#include "engine/conversion/cancellable_progress.h"
+#include "engine/conversion/progress.h"
 #include "engine/io/errors.h"
+#include "formats/input_kinds.h"
 
 int main(int argc, char** argv) {
   torix::Converter converter;

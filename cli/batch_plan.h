@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/conversion/conversion_state.h"
+#include "engine/conversion/save_type_row.h"
 #include "engine/io/compression.h"
 
 namespace torix::cli {

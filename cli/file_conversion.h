@@ -8,8 +8,10 @@
 
 #include "cli/exit_status.h"
 #include "converter/converter.h"
-#include "engine/conversion/conversion_state.h"
+#include "engine/conversion/progress.h"
+#include "engine/conversion/save_type_row.h"
 #include "engine/io/errors.h"
+#include "engine/model/conversion_options.h"
 
 namespace torix::cli {
 

@@ -6,6 +6,9 @@
 #include <charconv>
 #include <span>
 
+#include "engine/conversion/save_type_row.h"
+#include "engine/model/conversion_options.h"
+#include "formats/input_kinds.h"
 #include "formats/save_types.h"
 
 namespace torix::cli {

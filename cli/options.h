@@ -5,11 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/conversion/conversion_state.h"
+#include "engine/conversion/save_type_row.h"
 #include "engine/io/compression.h"
 #include "engine/io/text_input.h"
+#include "engine/model/conversion_options.h"
+#include "engine/model/input_kind.h"
 #include "engine/model/made_cell.h"
-#include "formats/input_kinds.h"
 
 namespace torix::cli {
 

@@ -7,9 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/conversion/conversion_state.h"
+#include "engine/conversion/progress.h"
+#include "engine/conversion/save_type_row.h"
+#include "engine/conversion/settings.h"
+#include "engine/conversion/type_element_table.h"
 #include "engine/io/input_source.h"
 #include "engine/io/text_input.h"
+#include "engine/model/conversion_options.h"
 #include "engine/model/made_cell.h"
 #include "engine/model/structure.h"
 #include "formats/input_kinds.h"

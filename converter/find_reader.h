@@ -5,6 +5,7 @@
 
 #include "engine/io/input_source.h"
 #include "engine/io/text_input.h"
+#include "engine/model/input_kind.h"
 #include "formats/input_kinds.h"
 
 namespace torix {

@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/conversion/conversion_state.h"
-#include "engine/conversion/line_layout.h"
+#include "engine/conversion/save_type_row.h"
+#include "engine/conversion/settings.h"
 
 namespace torix {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "engine/conversion/conversion_state.h"
+#include "engine/conversion/type_element_table.h"
 #include "engine/text/line.h"
 
 namespace torix {

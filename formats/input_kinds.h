@@ -13,25 +13,12 @@
 #include <string>
 #include <string_view>
 
+#include "engine/model/input_kind.h"
+
 namespace torix {
 
 class TextInput;
 class Conversion;
-
-// Pdb is a PDB file as the standard has it, PdbCompndFirst the case whose line 1 is a
-// COMPND record; both are "PDB" to the user.
-enum class InputKind {
-  Unknown,
-  PdbCompndFirst,
-  Alchemy,
-  Crystal,
-  Input,
-  Output,
-  Pdb,
-  Xyz,
-  Poscar,
-  Cif
-};
 
 // "PDB", "Alchemy", "TORIX crystal", "TORIX input", "TORIX output", "XYZ", "POSCAR",
 // "CIF" or "unknown".

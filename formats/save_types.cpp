@@ -2,8 +2,14 @@
 
 #include <array>
 
-#include "engine/conversion/layouts.h"
 #include "engine/conversion/whole_structure_writer.h"
+#include "formats/alchemy/alchemy_layout.h"
+#include "formats/cif/cif_layout.h"
+#include "formats/crystal/crystal_layout.h"
+#include "formats/crystal/rectangular_crystal_layout.h"
+#include "formats/pdb/pdb_layout.h"
+#include "formats/poscar/poscar_layout.h"
+#include "formats/xyz/xyz_layout.h"
 
 namespace torix {
 namespace {
@@ -46,6 +52,7 @@ constexpr std::array<SaveTypeRow, 6> kSaveTypes{{
      .symbolWidth = 2,
      .countWidth = 0,
      .serialWidth = 4,  // below 10000; from there on the serial takes columns 7-11
+     .serialLimit = kPdbSerialLimit,
      .atomCap = 0,
      .fileKind = {},
      .capReader = {},
@@ -75,7 +82,8 @@ constexpr std::array<SaveTypeRow, 6> kSaveTypes{{
      .inMainWindow = true,
      .header = layouts::CrystalHeader,
      .atom = layouts::CrystalAtom,
-     .trailer = layouts::CrystalTrailer},
+     .trailer = layouts::CrystalTrailer,
+     .makeRectangularWriter = MakeRectangularCrystalWriter},
     {.type = SaveType::Xyz,
      .name = "extended XYZ",
      .displayName = "XYZ",
@@ -161,6 +169,10 @@ constexpr bool RowsInOrder() {
 static_assert(RowsInOrder());
 
 const SaveTypeRow& RowOf(SaveType type) { return kSaveTypes[static_cast<std::size_t>(type)]; }
+
+std::string_view DisplayName(SaveType type) { return RowOf(type).displayName; }
+
+std::string_view Extension(SaveType type) { return RowOf(type).extension; }
 
 std::optional<SaveType> SaveTypeByWord(std::string_view word) {
   for (const SaveTypeRow& row : kSaveTypes) {

@@ -14,6 +14,11 @@
 #include <string>
 
 #include "engine/conversion/conversion.h"
+#include "engine/conversion/save_type_row.h"
+#include "engine/conversion/settings.h"
+#include "engine/conversion/type_element_table.h"
+#include "engine/model/conversion_options.h"
+#include "engine/model/input_kind.h"
 #include "formats/input_kinds.h"
 #include "fuzz/conversion_check.h"
 #include "fuzz/fuzz_support.h"

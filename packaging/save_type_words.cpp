@@ -2,6 +2,7 @@
 // bash completion that the build fills in from the save-type table.
 #include <cstdio>
 
+#include "engine/conversion/save_type_row.h"
 #include "formats/save_types.h"
 
 int main() {

@@ -10,6 +10,7 @@
 #include "engine/model/made_cell.h"
 #include "engine/model/rectangular_cell.h"
 #include "engine/text/fields.h"
+#include "formats/input_kinds.h"
 
 namespace py = pybind11;
 

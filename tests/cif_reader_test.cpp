@@ -11,8 +11,10 @@
 #include <vector>
 
 #include "converter/converter.h"
-#include "engine/conversion/cancellable_progress.h"
+#include "engine/conversion/progress.h"
+#include "engine/conversion/save_type_row.h"
 #include "engine/model/cell.h"
+#include "engine/model/input_kind.h"
 #include "tests/reader_test_support.h"
 
 namespace torix {

@@ -6,7 +6,11 @@
 #include <vector>
 
 #include "engine/conversion/line_layout.h"
+#include "engine/conversion/save_type_row.h"
+#include "engine/conversion/settings.h"
+#include "engine/model/conversion_options.h"
 #include "engine/text/fields.h"
+#include "formats/pdb/pdb_layout.h"
 #include "tests/reader_test_support.h"
 
 namespace torix {

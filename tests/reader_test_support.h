@@ -9,8 +9,11 @@
 #include <vector>
 
 #include "converter/converter.h"
-#include "engine/conversion/line_layout.h"
+#include "engine/conversion/save_type_row.h"
 #include "engine/io/text_input.h"
+#include "engine/model/conversion_options.h"
+#include "engine/model/input_kind.h"
+#include "formats/pdb/pdb_layout.h"
 #include "tests/test_support.h"
 
 namespace torix::test {

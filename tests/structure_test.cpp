@@ -10,6 +10,9 @@
 #include <string>
 
 #include "engine/conversion/line_layout.h"
+#include "engine/conversion/save_type_row.h"
+#include "engine/conversion/settings.h"
+#include "engine/model/conversion_options.h"
 #include "engine/model/elements.h"
 #include "engine/model/large_block_allocator.h"
 #include "engine/text/fields.h"

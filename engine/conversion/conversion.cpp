@@ -20,8 +20,8 @@ std::unique_ptr<WholeStructureWriter> WriterFor(TextOutput& output, SaveType sav
                                                 const FormatSettings& format) {
   const SaveTypeRow& row = RowOf(saveType);
   if (row.makeWriter != nullptr) return row.makeWriter(output, format, row);
-  if (saveType == SaveType::Crystal && format.rectangular) {
-    return MakeRectangularCrystalWriter(output, format, row);
+  if (format.rectangular && row.makeRectangularWriter != nullptr) {
+    return row.makeRectangularWriter(output, format, row);
   }
   return nullptr;
 }

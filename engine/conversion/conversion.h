@@ -11,17 +11,20 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/conversion/conversion_state.h"
 #include "engine/conversion/field_warnings.h"
 #include "engine/conversion/line_layout.h"
+#include "engine/conversion/progress.h"
+#include "engine/conversion/save_type_row.h"
+#include "engine/conversion/settings.h"
+#include "engine/conversion/type_element_table.h"
 #include "engine/conversion/whole_structure_writer.h"
 #include "engine/io/text_input.h"
 #include "engine/io/text_output.h"
 #include "engine/model/atom_sink.h"
 #include "engine/model/cell.h"
+#include "engine/model/conversion_options.h"
 #include "engine/model/structure.h"
 #include "engine/text/line.h"
-#include "formats/save_types.h"
 
 namespace torix {
 

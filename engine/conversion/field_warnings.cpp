@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <bit>
 
+#include "engine/conversion/line_layout.h"
+#include "engine/conversion/save_type_row.h"
+#include "engine/conversion/settings.h"
+#include "engine/model/conversion_options.h"
 #include "engine/text/number_format.h"
-#include "formats/save_types.h"
 
 namespace torix {
 namespace {
@@ -44,7 +47,7 @@ FieldWarnings::FieldWarnings(SaveType saveType, const FormatSettings& settings)
       row_(RowOf(saveType)),
       settings_(settings),
       symbolWidth_(row_.symbolWidth),
-      serialLimit_(saveType == SaveType::Pdb ? kPdbSerialLimit : INT32_MAX) {
+      serialLimit_(row_.serialLimit > 0 ? row_.serialLimit : INT32_MAX) {
   std::string sample;  // every number fits, the symbol is empty
   if (row_.atom != nullptr) FormatAtom(sample, settings, saveType, {}, 0, 0, 0, 1, 0);
   fitLength_ = sample.size();
@@ -125,7 +128,7 @@ void FieldWarnings::CheckAtom(std::int64_t lineNumber, std::size_t length, std::
       integerField(typeNumbers_, TypeNumber, row_.coordinateWidth, 5, "type");  // as "%.4f"
       break;
     case SaveType::Pdb:
-      if (Serial > kPdbSerialLimit) {
+      if (Serial > serialLimit_) {
         if (serialsPastLimit_.lines++ == 0) {
           NameInteger(serialsPastLimit_, lineNumber, 5, "serial", Serial, false);
         }
@@ -219,7 +222,7 @@ std::vector<std::string> FieldWarnings::Texts() const {
   add(serialsPastLimit_.firstLine,
       TallyText(
           serialsPastLimit_,
-          "a serial past " + IntegerText(kPdbSerialLimit) +
+          "a serial past " + IntegerText(serialLimit_) +
               ", more than 5 columns hold even in hybrid-36, written as *****",
           readers + " will not know " +
               (serialsPastLimit_.lines == 1 ? "that atom's serial" : "those atoms' serials")));

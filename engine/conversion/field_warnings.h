@@ -14,9 +14,8 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/conversion/conversion_state.h"
-#include "engine/conversion/line_layout.h"
-#include "formats/save_types.h"
+#include "engine/conversion/save_type_row.h"
+#include "engine/conversion/settings.h"
 
 namespace torix {
 

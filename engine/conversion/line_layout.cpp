@@ -1,6 +1,6 @@
 #include "engine/conversion/line_layout.h"
 
-#include "formats/save_types.h"
+#include "engine/model/conversion_options.h"
 
 namespace torix {
 

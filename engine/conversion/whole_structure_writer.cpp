@@ -3,11 +3,12 @@
 #include <charconv>
 #include <cmath>
 
+#include "engine/conversion/save_type_row.h"
+#include "engine/conversion/settings.h"
 #include "engine/model/elements.h"
 #include "engine/model/made_cell.h"
 #include "engine/text/number_format.h"
 #include "engine/text/shortest_number.h"
-#include "formats/save_types.h"
 
 namespace torix {
 namespace {

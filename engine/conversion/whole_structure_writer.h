@@ -12,10 +12,12 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/conversion/line_layout.h"
+#include "engine/conversion/save_type_row.h"
+#include "engine/conversion/settings.h"
 #include "engine/io/text_output.h"
 #include "engine/model/atom_spool.h"
 #include "engine/model/cell.h"
+#include "engine/model/conversion_options.h"
 #include "engine/text/shortest_number.h"
 
 namespace torix {
@@ -80,19 +82,5 @@ class WholeStructureWriter {
   bool headerSeen_ = false;
   bool written_ = false;
 };
-
-// The layouts' writers, named by the save-type table.
-std::unique_ptr<WholeStructureWriter> MakeXyzWriter(TextOutput& output,
-                                                    const FormatSettings& settings,
-                                                    const SaveTypeRow& row);
-std::unique_ptr<WholeStructureWriter> MakePoscarWriter(TextOutput& output,
-                                                       const FormatSettings& settings,
-                                                       const SaveTypeRow& row);
-std::unique_ptr<WholeStructureWriter> MakeCifWriter(TextOutput& output,
-                                                    const FormatSettings& settings,
-                                                    const SaveTypeRow& row);
-std::unique_ptr<WholeStructureWriter> MakeRectangularCrystalWriter(TextOutput& output,
-                                                                   const FormatSettings& settings,
-                                                                   const SaveTypeRow& row);
 
 }  // namespace torix

@@ -1,6 +1,6 @@
 #include "engine/model/precise_structure.h"
 
-#include "engine/conversion/line_layout.h"
+#include "engine/model/conversion_options.h"
 
 namespace torix {
 

@@ -9,13 +9,12 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/conversion/conversion_state.h"
-#include "engine/conversion/line_layout.h"
 #include "engine/model/atom_sink.h"
 #include "engine/model/cell.h"
+#include "engine/model/conversion_options.h"
+#include "engine/model/input_kind.h"
 #include "engine/model/large_block_allocator.h"
 #include "engine/model/symbol_interner.h"
-#include "formats/input_kinds.h"
 
 namespace torix {
 

@@ -1,5 +1,8 @@
 // The Alchemy layout: a header line, one line per atom, and an empty last line.
-#include "engine/conversion/layouts.h"
+#include "formats/alchemy/alchemy_layout.h"
+
+#include "engine/conversion/line_layout.h"
+#include "engine/conversion/settings.h"
 #include "engine/text/number_format.h"
 
 namespace torix::layouts {

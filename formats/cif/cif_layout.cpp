@@ -13,6 +13,8 @@
 //
 // Coordinates are fractional, at full precision: never Cartesian under a fractional
 // name.
+#include "formats/cif/cif_layout.h"
+
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -20,7 +22,8 @@
 #include <utility>
 #include <vector>
 
-#include "engine/conversion/layouts.h"
+#include "engine/conversion/save_type_row.h"
+#include "engine/conversion/settings.h"
 #include "engine/conversion/whole_structure_writer.h"
 #include "engine/text/fields.h"
 #include "engine/text/shortest_number.h"

@@ -1,5 +1,8 @@
 // TORIX's short crystal layout: the atom count, one line per atom, the cell.
-#include "engine/conversion/layouts.h"
+#include "formats/crystal/crystal_layout.h"
+
+#include "engine/conversion/line_layout.h"
+#include "engine/conversion/settings.h"
 #include "engine/text/number_format.h"
 
 namespace torix::layouts {

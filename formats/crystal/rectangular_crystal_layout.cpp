@@ -3,15 +3,19 @@
 // onto x and B onto y, every atom copied into it and wrapped into it, written as the
 // crystal layout writes any structure. A cell that is rectangular already, or none,
 // is written exactly as without the option.
+#include "formats/crystal/rectangular_crystal_layout.h"
+
 #include <algorithm>
 #include <cmath>
 #include <memory>
 
 #include "engine/conversion/field_warnings.h"
+#include "engine/conversion/line_layout.h"
+#include "engine/conversion/save_type_row.h"
+#include "engine/conversion/settings.h"
 #include "engine/conversion/whole_structure_writer.h"
 #include "engine/io/errors.h"
 #include "engine/model/rectangular_cell.h"
-#include "formats/save_types.h"
 
 namespace torix {
 namespace {

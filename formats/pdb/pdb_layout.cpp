@@ -1,6 +1,9 @@
 // The PDB layout: a fixed header of 21 lines (title, cell, scale and remarks), one
 // HETATM line per atom, TER and END.
-#include "engine/conversion/layouts.h"
+#include "formats/pdb/pdb_layout.h"
+
+#include "engine/conversion/line_layout.h"
+#include "engine/conversion/settings.h"
 #include "engine/text/fields.h"
 #include "engine/text/number_format.h"
 

@@ -10,6 +10,8 @@
 //
 // VASP needs the atoms of one species together, so they are written species by
 // species, each time reading the kept atoms again: memory stays constant.
+#include "formats/poscar/poscar_layout.h"
+
 #include <memory>
 
 #include "engine/conversion/whole_structure_writer.h"

@@ -7,9 +7,13 @@
 //
 // Numbers are the shortest texts that read back to the same double, always with a
 // point: nothing is clipped.
+#include "formats/xyz/xyz_layout.h"
+
 #include <memory>
 
-#include "engine/conversion/layouts.h"
+#include "engine/conversion/line_layout.h"
+#include "engine/conversion/save_type_row.h"
+#include "engine/conversion/settings.h"
 #include "engine/conversion/whole_structure_writer.h"
 
 namespace torix {

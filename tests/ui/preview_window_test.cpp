@@ -23,6 +23,9 @@
 #include <memory>
 
 #include "converter/converter.h"
+#include "engine/conversion/progress.h"
+#include "engine/conversion/save_type_row.h"
+#include "engine/model/input_kind.h"
 #include "formats/save_types.h"
 #include "ui/preview/file_watch.h"
 #include "ui/preview/frame_renderer.h"

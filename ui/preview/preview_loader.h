@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/conversion/cancellable_progress.h"
+#include "engine/conversion/progress.h"
 #include "engine/model/structure.h"
 
 // What one read for the preview came to.

@@ -18,6 +18,8 @@
 #include <span>
 #include <string_view>
 
+#include "engine/conversion/save_type_row.h"
+#include "engine/model/conversion_options.h"
 #include "formats/save_types.h"
 #include "ui/preview/preview_window.h"
 #include "ui/window/drwatch.h"

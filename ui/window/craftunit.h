@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "converter/converter.h"
-#include "engine/conversion/conversion_state.h"
+#include "engine/conversion/save_type_row.h"
 #include "ui/window/winlayer.h"
 
 class QAction;

@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "engine/conversion/conversion_state.h"
+#include "engine/conversion/progress.h"
 
 class TProgressBar;
 class TStatusPanel;
