@@ -1,17 +1,24 @@
-// ConvertFile: checks the two paths, creates the output, asks the probes in order,
-// runs the reader of the first that says yes, reports the result and closes both files.
+// The converter, the engine's one entry point for the programs. ConvertFile checks the
+// two paths, creates the output, asks the probes in order, runs the reader of the
+// first that says yes through the seam into the layout, reports the result and closes
+// both files (converter.cpp). ReadStructure and ReadInto read the same way into memory,
+// for the preview and the Python module, and Identify tells the kind
+// (read_structure.cpp).
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "converter/outcome_texts.h"
 #include "engine/conversion/progress.h"
 #include "engine/conversion/save_type_row.h"
 #include "engine/conversion/settings.h"
 #include "engine/conversion/type_element_table.h"
 #include "engine/io/input_source.h"
+#include "engine/io/path_checks.h"
 #include "engine/io/text_input.h"
 #include "engine/model/conversion_options.h"
 #include "engine/model/made_cell.h"
@@ -126,9 +133,9 @@ class Converter {
   SinkOutcome ReadInto(const std::string& inputPath, ConversionOptions options,
                        ConversionProgress& progress, SinkFor&& sinkFor,
                        const std::atomic<bool>* stop = nullptr) const {
-    std::uint64_t inputBytes = 0;
-    if (!InputSize(inputPath, inputBytes)) return {};
-    return ReadIntoSink(inputPath, options, progress, sinkFor(inputBytes), stop);
+    const std::optional<std::uint64_t> inputBytes = ExistingFileSize(inputPath);
+    if (!inputBytes) return {};
+    return ReadIntoSink(inputPath, options, progress, sinkFor(*inputBytes), stop);
   }
 
   TypeElementTable& TypeElements() { return typeElements_; }
@@ -139,21 +146,11 @@ class Converter {
                      ConversionOptions options, ConversionProgress& progress);
 
   FormatSettings Settings(ConversionOptions options) const;
-  // False when the path names no existing file; else its size in `bytes`.
-  static bool InputSize(const std::string& inputPath, std::uint64_t& bytes);
   SinkOutcome ReadIntoSink(const std::string& inputPath, ConversionOptions options,
                            ConversionProgress& progress, AtomSink& sink,
                            const std::atomic<bool>* stop) const;
 
   TypeElementTable typeElements_;  // lives as long as the converter, never cleared
 };
-
-// "Converted " + count + " atoms to " + display name + " format."
-std::string StatusText(std::int32_t atomCount, SaveType saveType);
-
-// True when the path names an existing file (a folder does not count).
-bool IsExistingFile(const std::string& path);
-// True when the path names an existing folder.
-bool IsExistingFolder(const std::string& path);
 
 }  // namespace torix

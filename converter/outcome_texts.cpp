@@ -1,5 +1,7 @@
 #include "converter/outcome_texts.h"
 
+#include "engine/conversion/save_type_row.h"
+
 namespace torix {
 
 std::string NotRecognisedText(const std::string& namedInput) {
@@ -9,6 +11,15 @@ std::string NotRecognisedText(const std::string& namedInput) {
 std::string StoppedText(const std::string& reason, const std::string& namedOutput) {
   return "conversion stopped: " + reason + "; " + namedOutput +
          " keeps the lines written before it";
+}
+
+std::string StatusText(std::int32_t atomCount, SaveType saveType) {
+  std::string text = "Converted ";
+  text += std::to_string(atomCount);
+  text += " atoms to ";
+  text += DisplayName(saveType);
+  text += " format.";
+  return text;
 }
 
 }  // namespace torix

@@ -1,4 +1,6 @@
-// The probes and readers the driver asks, in its fixed order.
+// The input kinds in one place: each kind's name and --from word, and the probes and
+// readers in the order the converter asks them. Adding an input format is its unit in
+// formats/<format>/, its InputKind (engine/model/input_kind.h) and its rows here.
 //
 // A probe opens the input at line 1 (Rewind), reads only the lines it needs, answers
 // yes or no, and lets I/O errors through; on yes it leaves the input at line 1. A
@@ -20,6 +22,18 @@ namespace torix {
 class TextInput;
 class Conversion;
 
+// A kind as the user names it.
+struct InputKindRow {
+  InputKind kind;
+  std::string_view name;  // in messages and --identify: "TORIX crystal"
+  // --from and Python's kind=: "crystal"; empty for a kind read under another's word
+  // (PdbCompndFirst under "pdb").
+  std::string_view word;
+};
+
+// Every kind once, in the order a help text or a message lists them.
+std::span<const InputKindRow> InputKinds();
+
 // "PDB", "Alchemy", "TORIX crystal", "TORIX input", "TORIX output", "XYZ", "POSCAR",
 // "CIF" or "unknown".
 std::string_view KindName(InputKind kind);
@@ -37,7 +51,7 @@ struct ReaderEntry {
   std::int32_t (*convert)(Conversion& conversion);
 };
 
-// The probes in the order the driver asks them (defined with the readers).
+// The probes in the order the converter asks them.
 std::span<const ReaderEntry> ReaderTable();
 
 }  // namespace torix
