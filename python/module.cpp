@@ -17,7 +17,7 @@
 #include "engine/model/conversion_options.h"
 #include "engine/model/input_kind.h"
 #include "engine/model/made_cell.h"
-#include "engine/model/precise_structure.h"
+#include "engine/model/structure.h"
 #include "formats/input_kinds.h"
 #include "formats/save_types.h"
 #include "python/run_released.h"
@@ -269,7 +269,9 @@ ConvertResult Write(const py::object& pathObject, const PyStructure& structure,
   values.cellA = structure.cellA;
   values.cellB = structure.cellB;
   values.positions = {structure.Positions(), 3 * structure.Size()};
-  values.symbols = structure.distinctSymbols;
+  std::vector<std::string> symbols;
+  for (const StructureSymbol& symbol : structure.symbols) symbols.push_back(symbol.text);
+  values.symbols = symbols;
   values.symbolOfAtom = {structure.Indices(), structure.Size()};
   WrittenStructure written;
   try {

@@ -1,6 +1,6 @@
 // The double-precision read behind the Python module, the plane cell, where a reader
 // stopped, and the writer of held structures.
-#include "engine/model/precise_structure.h"
+#include "engine/model/structure.h"
 
 #include <gtest/gtest.h>
 

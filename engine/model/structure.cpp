@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <type_traits>
 
 namespace torix {
 namespace {
@@ -23,55 +24,89 @@ std::size_t AtomsToReserve(std::int32_t declaredCount, std::uint64_t inputBytes)
       std::min<std::uint64_t>(static_cast<std::uint64_t>(declaredCount), most));
 }
 
-double Structure::BytesPerAtom() const {
-  if (atoms.empty()) return 0;
-  double bytes = static_cast<double>(atoms.capacity() * sizeof(StructureAtom));
+double StructureFacts::SymbolBytes() const {
+  double bytes = 0;
   for (const StructureSymbol& symbol : symbols) {
     bytes += static_cast<double>(sizeof(StructureSymbol) + symbol.text.capacity());
   }
-  return bytes / static_cast<double>(atoms.size());
+  return bytes;
 }
 
-StructureBuilder::StructureBuilder(ConversionOptions options, std::uint64_t inputBytes)
+double Structure::BytesPerAtom() const {
+  if (atoms.empty()) return 0;
+  const double bytes = static_cast<double>(atoms.capacity() * sizeof(StructureAtom));
+  return (bytes + SymbolBytes()) / static_cast<double>(atoms.size());
+}
+
+double PreciseStructure::BytesPerAtom() const {
+  if (symbolOfAtom.empty()) return 0;
+  const double bytes = static_cast<double>(positions.capacity() * sizeof(double) +
+                                           symbolOfAtom.capacity() * sizeof(std::uint32_t));
+  return (bytes + SymbolBytes()) / static_cast<double>(symbolOfAtom.size());
+}
+
+template <typename Kept>
+BasicStructureBuilder<Kept>::BasicStructureBuilder(ConversionOptions options,
+                                                   std::uint64_t inputBytes)
     : options_(options), inputBytes_(inputBytes) {
   structure_.options = options;
 }
 
-void StructureBuilder::Header(std::int32_t AtomCount, std::int32_t, double CellA, double CellB,
-                              std::string_view Title) {
+template <typename Kept>
+void BasicStructureBuilder<Kept>::Header(std::int32_t AtomCount, std::int32_t, double CellA,
+                                         double CellB, std::string_view Title) {
   structure_.title = std::string(Title);
   structure_.cellA = CellA;
   structure_.cellB = CellB;
   structure_.declaredAtomCount = AtomCount;
-  structure_.atoms.reserve(AtomsToReserve(AtomCount, inputBytes_));
+  const std::size_t reserve = AtomsToReserve(AtomCount, inputBytes_);
+  if constexpr (std::is_same_v<Kept, Structure>) {
+    structure_.atoms.reserve(reserve);
+  } else {
+    structure_.positions.reserve(3 * reserve);
+    structure_.symbolOfAtom.reserve(reserve);
+  }
 }
 
-void StructureBuilder::Atom(std::string_view Symbol, double X, double Y, double Z) {
+template <typename Kept>
+void BasicStructureBuilder<Kept>::Atom(std::string_view Symbol, double X, double Y, double Z) {
   ApplyOptions(options_, X, Y, Z);
-  structure_.atoms.push_back(
-      {ToFloat(X), ToFloat(Y), ToFloat(Z), symbols_.Index(Symbol, structure_.symbols)});
+  if constexpr (std::is_same_v<Kept, Structure>) {
+    structure_.atoms.push_back(
+        {ToFloat(X), ToFloat(Y), ToFloat(Z), symbols_.Index(Symbol, structure_.symbols)});
+  } else {
+    const std::uint32_t symbol = symbols_.Index(Symbol, structure_.symbols);
+    structure_.positions.insert(structure_.positions.end(), {X, Y, Z});
+    structure_.symbolOfAtom.push_back(symbol);
+  }
 }
 
-void StructureBuilder::Trailer(std::int32_t, double CellA, double CellB) {
+template <typename Kept>
+void BasicStructureBuilder<Kept>::Trailer(std::int32_t, double CellA, double CellB) {
   structure_.cellA = CellA;
   structure_.cellB = CellB;
   structure_.complete = true;
 }
 
-Structure StructureBuilder::Take() {
-  Structure taken = std::move(structure_);
-  structure_ = Structure{};
+template <typename Kept>
+Kept BasicStructureBuilder<Kept>::Take() {
+  Kept taken = std::move(structure_);
+  structure_ = Kept{};
   structure_.options = options_;
   symbols_.Clear();
   return taken;
 }
 
-float StructureBuilder::ToFloat(double value) {
+template <typename Kept>
+float BasicStructureBuilder<Kept>::ToFloat(double value) {
   constexpr double kMost = std::numeric_limits<float>::max();
   if (value > kMost) return std::numeric_limits<float>::infinity();
   if (value < -kMost) return -std::numeric_limits<float>::infinity();
   return static_cast<float>(value);  // NaN stays NaN
 }
+
+template class BasicStructureBuilder<Structure>;
+template class BasicStructureBuilder<PreciseStructure>;
 
 StructureBounds BoundsOf(const Structure& structure) {
   StructureBounds bounds;
