@@ -61,15 +61,10 @@ Settings SettingsOf(bool mirrorZ, bool transposeXY, const std::string& lineEnds,
   settings.options.MirrorZ = mirrorZ;
   settings.options.TransposeXY = transposeXY;
   settings.pdbElements = pdbElements;
-  if (lineEnds == "auto") {
-    settings.lineEnds = LineEnds::Auto;
-  } else if (lineEnds == "cr") {
-    settings.lineEnds = LineEnds::Cr;
-  } else if (lineEnds == "any") {
-    settings.lineEnds = LineEnds::Any;
-  } else {
+  const std::optional<LineEnds> rule = LineEndsByWord(lineEnds);
+  if (!rule)
     throw py::value_error("line_ends must be 'auto', 'cr' or 'any', not '" + lineEnds + "'");
-  }
+  settings.lineEnds = *rule;
   if (decimalSeparator.size() != 1) {
     throw py::value_error("the decimal separator must be one character, not '" + decimalSeparator +
                           "'");

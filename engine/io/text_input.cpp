@@ -46,6 +46,13 @@ std::int64_t CountCrs(const char* from, const char* to) {
 
 }  // namespace
 
+std::optional<LineEnds> LineEndsByWord(std::string_view word) {
+  if (word == "auto") return LineEnds::Auto;
+  if (word == "cr") return LineEnds::Cr;
+  if (word == "any") return LineEnds::Any;
+  return std::nullopt;
+}
+
 TextInput::TextInput(std::string path, LineEnds lineEnds)
     : path_(std::move(path)), requested_(lineEnds), rule_(lineEnds) {}
 

@@ -12,12 +12,17 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
 namespace torix {
 
 enum class LineEnds { Auto, Cr, Any };
+
+// The rule a word names, as --line-ends and the Python module's line_ends take it:
+// "auto", "cr" or "any"; none for any other word.
+std::optional<LineEnds> LineEndsByWord(std::string_view word);
 
 class TextInput {
  public:
