@@ -58,7 +58,23 @@ bool LfButNoCr(int fd, const std::string& path) {
   }
 }
 
+// Copies what `fd` still gives after `head` (its first bytes, already read) into
+// `spool`, decoded on the way when `compression` says so: the one way a stream that can
+// be read only once is kept.
+DecodeResult SpoolStream(Compression compression, int fd, std::string_view head,
+                         const std::string& name, UnnamedSpool& spool) {
+  return DecodeStream(compression, fd, head, name,
+                      [&](const char* data, std::size_t size) { spool.Write(data, size); });
+}
+
 }  // namespace
+
+ReadOnceCopy::ReadOnceCopy(int source, const std::string& sourceName, std::string content)
+    : spool_(std::move(content)), path_("/proc/self/fd/" + std::to_string(spool_.Descriptor())) {
+  if (::access(path_.c_str(), R_OK) != 0)
+    throw IoError(errno, "Reading " + sourceName + " needs /proc", path_);
+  SpoolStream(Compression::None, source, {}, sourceName, spool_);
+}
 
 bool IsReadOnce(const std::string& path) {
   struct stat st {};
@@ -93,9 +109,9 @@ InputFacts OpenInput(TextInput& input, LineEnds lineEnds) {
   const std::string quoted = "'" + path + "'";
   UnnamedSpool spool(facts.compression == Compression::None ? "the copy of " + quoted
                                                             : "the decompressed copy of " + quoted);
-  const DecodeResult decoded = DecodeStream(
-      facts.compression, source.fd, regular ? std::string_view() : std::string_view(head, headSize),
-      path, [&](const char* data, std::size_t size) { spool.Write(data, size); });
+  const DecodeResult decoded =
+      SpoolStream(facts.compression, source.fd,
+                  regular ? std::string_view() : std::string_view(head, headSize), path, spool);
   facts.size = decoded.bytes;
   facts.empty = decoded.bytes == 0 && decoded.damage.empty();
   char first[kByteOrderMark.size()];

@@ -14,6 +14,7 @@
 
 #include "engine/io/compression.h"
 #include "engine/io/text_input.h"
+#include "engine/io/unnamed_spool.h"
 
 namespace torix {
 
@@ -36,6 +37,27 @@ struct InputFacts {
 // socket, a character device): what a conversion copies before it reads. Looks at
 // it without opening it, so a FIFO's writer is not started.
 bool IsReadOnce(const std::string& path);
+
+// What a stream that gives its bytes only once (standard input) still holds, copied
+// whole into an unnamed temporary file before anything else is done with it, and
+// reached by a path that opens like any file ("/proc/self/fd/N"): the command line's
+// two-path form reads standard input so, so that the copy exists before the output is
+// created. The bytes are copied as they come; OpenInput decompresses the copy.
+class ReadOnceCopy {
+ public:
+  // Copies everything left on `source` (`sourceName` in errors: "standard input") into
+  // the temporary file, in $TMPDIR or else /tmp; `content` names the copy in errors
+  // ("the copy of standard input"). Raises IoError when the file cannot be made or
+  // written, or `source` read.
+  ReadOnceCopy(int source, const std::string& sourceName, std::string content);
+
+  // The path the copy is opened by: "/proc/self/fd/N".
+  const std::string& Path() const { return path_; }
+
+ private:
+  UnnamedSpool spool_;
+  std::string path_;
+};
 
 // Opens input.Path() and gives `input` the open, seekable file to read; for a
 // compressed stream that is cut or damaged, `input` reads the bytes before the fault
