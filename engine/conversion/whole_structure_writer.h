@@ -39,6 +39,21 @@ struct WholeStructure {
   const std::string& NameOf(const SpooledAtom& atom) const { return names[speciesOf[atom.symbol]]; }
 };
 
+// The most characters PutThreeShortest writes.
+inline constexpr std::size_t kThreeShortestRoom = 3 * (kMaxShortest + 1) + 1;
+
+// " x y z" and LF, as an atom line of these layouts ends: each number after a blank, as
+// the shortest text that reads back (PutShortest, or PutNumber where given).
+template <char* (*PutNumber)(char*, double) = PutShortest>
+inline char* PutThreeShortest(char* at, double x, double y, double z) {
+  for (const double value : {x, y, z}) {
+    *at++ = ' ';
+    at = PutNumber(at, value);
+  }
+  *at++ = '\n';
+  return at;
+}
+
 class WholeStructureWriter {
  public:
   WholeStructureWriter(TextOutput& output, const FormatSettings& settings, const SaveTypeRow& row);

@@ -183,15 +183,9 @@ class CifWriter final : public WholeStructureWriter {
       const Vector3 f = fractional({atom.x, atom.y, atom.z});
       LineStart& start = starts[s.speciesOf[atom.symbol]];
       start.Next();
-      output_.WriteWith(start.Room() + 3 * (kMaxShortest + 1) + 2, [&](char* at) {
-        at = start.Put(at);
+      output_.WriteWith(start.Room() + kThreeShortestRoom + 1, [&](char* at) {
         // Fractions seldom have few decimals: straight to the round-trip form.
-        for (const double value : f) {
-          *at++ = ' ';
-          at = PutShortestByDragonbox(at, value);
-        }
-        *at++ = '\n';
-        return at;
+        return PutThreeShortest<PutShortestByDragonbox>(start.Put(at), f[0], f[1], f[2]);
       });
     });
   }

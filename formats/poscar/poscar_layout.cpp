@@ -46,14 +46,8 @@ class PoscarWriter final : public WholeStructureWriter {
     for (std::uint32_t species = 0; species < s.names.size(); ++species) {
       s.atoms.ForEach([&](const SpooledAtom& atom) {
         if (s.speciesOf[atom.symbol] != species) return;
-        output_.WriteWith(3 * (kMaxShortest + 1) + 1, [&](char* at) {
-          for (const double value : {atom.x, atom.y, atom.z}) {
-            *at++ = ' ';
-            at = PutShortest(at, value);
-          }
-          *at++ = '\n';
-          return at;
-        });
+        output_.WriteWith(kThreeShortestRoom,
+                          [&](char* at) { return PutThreeShortest(at, atom.x, atom.y, atom.z); });
       });
     }
   }

@@ -58,14 +58,8 @@ class XyzWriter final : public WholeStructureWriter {
 
     s.atoms.ForEach([&](const SpooledAtom& atom) {
       const std::string& name = s.NameOf(atom);
-      output_.WriteWith(name.size() + 3 * (kMaxShortest + 1) + 1, [&](char* at) {
-        at = layouts::Put(at, name);
-        for (const double value : {atom.x, atom.y, atom.z}) {
-          *at++ = ' ';
-          at = PutShortest(at, value);
-        }
-        *at++ = '\n';
-        return at;
+      output_.WriteWith(name.size() + kThreeShortestRoom, [&](char* at) {
+        return PutThreeShortest(layouts::Put(at, name), atom.x, atom.y, atom.z);
       });
     });
   }
