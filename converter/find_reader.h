@@ -1,4 +1,4 @@
-// The probes asked in the driver's fixed order, with the two cases an input may add:
+// The probes asked in the converter's fixed order, with the two cases an input may add:
 // a byte-order mark before a file no probe recognises, and a compressed input
 // damaged so early that a probe reaches the fault.
 #pragma once

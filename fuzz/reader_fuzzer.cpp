@@ -1,6 +1,6 @@
 // Fuzzes one probe and its reader, taken from ReaderTable() by kind (compiled once per
 // kind with TORIXCRAFT_FUZZ_KIND). The reader runs whenever its own probe says yes,
-// even where an earlier probe would take the file in the driver, so that every reader
+// even where an earlier probe would take the file in the converter, so that every reader
 // sees every input its probe accepts. Each accepted input is converted into all three
 // layouts under both decimal separators (with PDB element columns under the comma),
 // with the option pairs taken in turn (line ends decided by the file, as by default);

@@ -1,7 +1,10 @@
-// Header, atom line and trailer of the output layouts, each handed to the writer that
-// the save-type table names for the layout (formats/<format>/<format>_layout.h). Each formatter
-// clears `text` and fills it with one text that the caller writes followed by CR LF; a text may
-// hold CR LF inside it (PDB header and trailer).
+// The layouts written line by line as the reader reads (Alchemy, PDB, TORIX crystal):
+// a header, an atom line or a trailer handed to the writers that the save-type row
+// names (each format's formats/<format>/<format>_layout.h). A header or trailer writer
+// clears `text` and fills it with one text that the caller writes followed by CR LF (a
+// text may hold CR LF inside it: the PDB header and trailer); an atom writer writes one
+// line at `at`, which has room for AtomLineRoom(Symbol.size()) characters, and returns
+// its end, the options already applied.
 #pragma once
 
 #include <cstdint>
