@@ -116,7 +116,7 @@ TEST(MadeCell, HeightIsTheExtentInZPlusRoom) {
   EXPECT_TRUE(MadeCellOf(0, 3, positions).present);
 }
 
-TEST(MadeCell, OnlyARectangularCellAlongXAndYCanBeWritten) {
+TEST(RectangularLengths, OnlyARectangularCellAlongXAndYCanBeWritten) {
   struct Case {
     double rows[3][3];
     const char* message;  // null: written with a = rows[0][0], b = rows[1][1]
