@@ -6,7 +6,10 @@
 #include <charconv>
 #include <span>
 
-#include "engine/save_types.h"
+#include "engine/conversion/save_type_row.h"
+#include "engine/model/conversion_options.h"
+#include "formats/input_kinds.h"
+#include "formats/save_types.h"
 
 namespace torix::cli {
 namespace {
@@ -53,15 +56,9 @@ std::string ApplySeparator(Options& options, const std::string& separator, const
 }
 
 std::string ApplyLineEnds(Options& options, const std::string& rule, const std::string&) {
-  if (rule == "auto") {
-    options.lineEnds = LineEnds::Auto;
-  } else if (rule == "cr") {
-    options.lineEnds = LineEnds::Cr;
-  } else if (rule == "any") {
-    options.lineEnds = LineEnds::Any;
-  } else {
-    return "unknown line-end rule '" + rule + "' (use auto, cr or any)";
-  }
+  const std::optional<LineEnds> lineEnds = LineEndsByWord(rule);
+  if (!lineEnds) return "unknown line-end rule '" + rule + "' (use auto, cr or any)";
+  options.lineEnds = *lineEnds;
   return {};
 }
 

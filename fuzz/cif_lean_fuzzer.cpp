@@ -17,8 +17,8 @@
 #include <string>
 #include <string_view>
 
-#include "engine/conversion.h"
-#include "engine/reader_contract.h"
+#include "engine/conversion/conversion.h"
+#include "formats/input_kinds.h"
 #include "fuzz/conversion_check.h"
 #include "fuzz/fuzz_support.h"
 

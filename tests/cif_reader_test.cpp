@@ -1,6 +1,6 @@
 // The CIF reader: recognition, the cell, the sites, symmetry from listed operations
 // and from spglib's database, special positions, notes, and every way it stops.
-#include "readers/cif_reader.h"
+#include "formats/cif/cif_reader.h"
 
 #include <gtest/gtest.h>
 
@@ -10,9 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/cancellable_progress.h"
-#include "engine/cell.h"
-#include "engine/driver.h"
+#include "converter/converter.h"
+#include "engine/conversion/progress.h"
+#include "engine/conversion/save_type_row.h"
+#include "engine/model/cell.h"
+#include "engine/model/input_kind.h"
 #include "tests/reader_test_support.h"
 
 namespace torix {
@@ -882,7 +884,7 @@ TEST_F(CifReaderTest, AnMmcifEntryKeepsTheAtomsOfItsPdbForm) {
   CancellableProgress progress;
   const StructureOutcome pdb = converter.ReadStructure(
       std::string(TORIXCRAFT_TEST_DATA) + "/altloc_entry.pdb", {}, progress);
-  EXPECT_EQ(pdb.kind, InputKind::StandardPdb);
+  EXPECT_EQ(pdb.kind, InputKind::Pdb);
   const std::vector<std::pair<std::string, Vector3>> expected = {
       {"N", {1, 1, 1}}, {"C", {2, 1, 1}}, {"O", {3, 1, 1}},
       {"C", {4, 1, 1}}, {"C", {6, 1, 1}}, {"O", {9, 9, 9}}};

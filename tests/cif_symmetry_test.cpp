@@ -1,7 +1,7 @@
 // The symmetry operations of the CIF reader: operations read from their "x,y,z" form,
 // with the reason for each one that does not parse, and the space groups of spglib's
 // database found by Hall symbol, Hermann-Mauguin symbol (with its setting) and number.
-#include "readers/cif_symmetry.h"
+#include "formats/cif/cif_symmetry.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,11 @@
 // PDB files that begin with a standard record rather than COMPND: the probe's record
 // names, the title from TITLE records, element columns, the first model and the
 // first alternate location.
-#include "readers/standard_pdb_reader.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdio>
 
+#include "formats/pdb/pdb_reader.h"
 #include "tests/reader_test_support.h"
 
 namespace torix {
@@ -39,7 +38,7 @@ class StandardPdbTest : public test::ReaderTest {
   // The title as the Alchemy header shows it.
   std::string TitleOf(const std::vector<std::string>& lines) {
     const auto run = ConvertLines(lines, SaveType::Alchemy);
-    EXPECT_EQ(run.kind, InputKind::StandardPdb);
+    EXPECT_EQ(run.kind, InputKind::Pdb);
     const std::string prefix = "    0 ATOMS,     0 BONDS,     0 CHARGES, ";
     const auto first = test::SplitCrLf(run.output).at(0);
     EXPECT_TRUE(first.starts_with(prefix)) << first;
@@ -47,7 +46,7 @@ class StandardPdbTest : public test::ReaderTest {
   }
 };
 
-TEST(IsStandardPdbFile, TakesTheStandardRecordNamesOnLineOne) {
+TEST(IsPdbFile, TakesTheStandardRecordNamesOnLineOne) {
   test::ScratchDir dir;
   const char* const names[] = {"HEADER", "OBSLTE", "TITLE",  "SPLIT",  "CAVEAT", "SOURCE", "KEYWDS",
                                "EXPDTA", "NUMMDL", "MDLTYP", "AUTHOR", "REVDAT", "SPRSDE", "JRNL",
@@ -58,13 +57,13 @@ TEST(IsStandardPdbFile, TakesTheStandardRecordNamesOnLineOne) {
     for (const std::string& line1 :
          {padded + " X\r\n", name + "\r\n", name, name + "\nX\n", padded + "\r\nCOMPND\r\n"}) {
       TextInput input(dir.Write("in", line1));
-      EXPECT_TRUE(IsStandardPdbFile(input)) << line1;
+      EXPECT_TRUE(IsPdbFile(input)) << line1;
       EXPECT_EQ(input.LineNumber(), 0) << "rewound after answering";
     }
   }
 }
 
-TEST(IsStandardPdbFile, WantsTheNameAloneInColumnsOneToSix) {
+TEST(IsPdbFile, WantsTheNameAloneInColumnsOneToSix) {
   test::ScratchDir dir;
   struct Case {
     std::string line1;
@@ -103,7 +102,7 @@ TEST(IsStandardPdbFile, WantsTheNameAloneInColumnsOneToSix) {
   };
   for (const auto& c : cases) {
     TextInput input(dir.Write("in", c.line1));
-    EXPECT_EQ(IsStandardPdbFile(input), c.yes) << c.line1;
+    EXPECT_EQ(IsPdbFile(input), c.yes) << c.line1;
     EXPECT_EQ(input.LineNumber(), 0) << "rewound after answering";
   }
 }
@@ -127,7 +126,7 @@ TEST_F(StandardPdbTest, ReadsTheFirstModelOfAnEntryWithLfLineEnds) {
   crystal.push_back("   12.500  14.250");
 
   auto run = Convert(bytes, SaveType::Crystal);
-  EXPECT_EQ(run.kind, InputKind::StandardPdb);
+  EXPECT_EQ(run.kind, InputKind::Pdb);
   EXPECT_EQ(KindName(run.kind), "PDB");
   EXPECT_EQ(run.atomCount, 8);
   EXPECT_EQ(run.stopReason, "");
@@ -262,7 +261,7 @@ TEST_F(StandardPdbTest, LineOneMayBeAnAtomRecordAndSerialsAreRenumbered) {
   const auto run = ConvertLines({"HETATM12345 ZN    ZN A 101       1.000   2.000   3.000",
                                  Atom("ATOM", 7, " O", ' ', 4, 5, 6)},
                                 SaveType::Pdb);
-  EXPECT_EQ(run.kind, InputKind::StandardPdb);
+  EXPECT_EQ(run.kind, InputKind::Pdb);
   EXPECT_EQ(run.atomCount, 2);
   EXPECT_TRUE(run.output.ends_with(
       CrLfLines({"HETATM    1 ZN   MOL     1       1.000   2.000   3.000  1.00  0.00",
