@@ -14,14 +14,16 @@
 #include <string>
 #include <vector>
 
-#include "engine/field_warnings.h"
-#include "engine/fields.h"
-#include "engine/formatters.h"
-#include "engine/line.h"
-#include "engine/number_format.h"
-#include "engine/shortest_number.h"
-#include "engine/text_input.h"
-#include "engine/text_output.h"
+#include "engine/conversion/field_warnings.h"
+#include "engine/conversion/line_layout.h"
+#include "engine/conversion/save_type_row.h"
+#include "engine/conversion/settings.h"
+#include "engine/io/text_input.h"
+#include "engine/io/text_output.h"
+#include "engine/text/fields.h"
+#include "engine/text/line.h"
+#include "engine/text/number_format.h"
+#include "engine/text/shortest_number.h"
 
 namespace {
 
@@ -186,11 +188,11 @@ void BM_ShortestFraction(benchmark::State& state) {
   std::uniform_real_distribution<double> any(0, 5.43);
   std::vector<double> values(kValues);
   for (double& v : values) v = std::round(any(rng) * 1000) / 1000 / 5.43;
-  char text[kMaxShortestNumber];
+  char text[kMaxShortest];
   std::size_t i = 0;
   for (auto _ : state) {
     const double value = values[i++ % kValues];
-    char* end = state.range(0) == 0 ? PutShortestNumber(text, value)
+    char* end = state.range(0) == 0 ? PutShortestByDragonbox(text, value)
                                     : std::to_chars(text, text + sizeof text, value).ptr;
     benchmark::DoNotOptimize(end);
     benchmark::ClobberMemory();

@@ -29,7 +29,7 @@
 #include <vector>
 
 #include "bench/preview_techniques.h"
-#include "engine/structure.h"
+#include "engine/model/structure.h"
 #include "ui/preview/frame_renderer.h"
 #include "ui/preview/structure_view.h"
 

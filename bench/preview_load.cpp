@@ -10,9 +10,10 @@
 #include <cstring>
 #include <string>
 
-#include "engine/cancellable_progress.h"
-#include "engine/driver.h"
-#include "engine/errors.h"
+#include "converter/converter.h"
+#include "engine/conversion/progress.h"
+#include "engine/io/errors.h"
+#include "formats/input_kinds.h"
 
 int main(int argc, char** argv) {
   torix::Converter converter;

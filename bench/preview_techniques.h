@@ -19,7 +19,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/structure.h"
+#include "engine/model/structure.h"
 #include "ui/preview/preview_camera.h"
 
 namespace bench {

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/driver.h"
+#include "converter/converter.h"
 #include "ui/preview/preview_window.h"
 #include "ui/preview/structure_view.h"
 

@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "engine/crystal/slab.h"
-#include "engine/formatters.h"
-#include "engine/layouts.h"
+#include "engine/conversion/line_layout.h"
+#include "formats/crystal/crystal_layout.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/driver.h"
+#include "converter/converter.h"
 #include "ui/window/craftunit.h"
 #include "ui/window/edit_field.h"
 

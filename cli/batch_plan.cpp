@@ -13,7 +13,7 @@
 
 #include "cli/exit_status.h"
 #include "cli/output_name.h"
-#include "engine/errors.h"
+#include "engine/io/errors.h"
 
 namespace torix::cli {
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/compression.h"
-#include "engine/conversion_state.h"
+#include "engine/conversion/save_type_row.h"
+#include "engine/io/compression.h"
 
 namespace torix::cli {
 

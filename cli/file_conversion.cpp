@@ -4,7 +4,7 @@
 
 #include <cerrno>
 
-#include "engine/errors.h"
+#include "engine/io/errors.h"
 
 namespace torix::cli {
 

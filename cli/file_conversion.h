@@ -7,9 +7,11 @@
 #include <vector>
 
 #include "cli/exit_status.h"
-#include "engine/conversion_state.h"
-#include "engine/driver.h"
-#include "engine/errors.h"
+#include "converter/converter.h"
+#include "engine/conversion/progress.h"
+#include "engine/conversion/save_type_row.h"
+#include "engine/io/errors.h"
+#include "engine/model/conversion_options.h"
 
 namespace torix::cli {
 

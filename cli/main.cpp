@@ -16,12 +16,12 @@
 #include "cli/file_conversion.h"
 #include "cli/locale_separator.h"
 #include "cli/options.h"
-#include "cli/stdin_spool.h"
 #include "cli/terminal_progress.h"
-#include "engine/driver.h"
-#include "engine/errors.h"
-#include "engine/outcome_texts.h"
-#include "engine/text_input.h"
+#include "converter/converter.h"
+#include "converter/outcome_texts.h"
+#include "engine/io/errors.h"
+#include "engine/io/input_source.h"
+#include "engine/io/text_input.h"
 
 namespace {
 
@@ -120,9 +120,10 @@ int Convert(const Options& options, const FileJob& job, Converter& converter) {
 
 // The two-path form and --identify: one input, which may be standard input.
 int ConvertSingle(const Options& options, const std::function<void(Converter&)>& configure) {
-  std::optional<StdinSpool> spool;
+  std::optional<ReadOnceCopy> spool;
   try {
-    if (options.input == "-") spool.emplace(STDIN_FILENO);
+    if (options.input == "-")
+      spool.emplace(STDIN_FILENO, kStandardInput, "the copy of standard input");
   } catch (const IoError& e) {
     Error(DescribeIoError(e, {}));
     return kIoError;
@@ -211,6 +212,7 @@ int main(int argc, char** argv) {
     converter.vacuum = options->vacuum;
     converter.rectangular = options->rectangular;
     converter.readerSettings.species = options->species;
+    converter.readerSettings.occupancy = options->occupancy;
   };
   return options->outputDir ? ConvertBatch(*options, configure)
                             : ConvertSingle(*options, configure);

@@ -6,7 +6,10 @@
 #include <charconv>
 #include <span>
 
-#include "engine/save_types.h"
+#include "engine/conversion/save_type_row.h"
+#include "engine/model/conversion_options.h"
+#include "formats/input_kinds.h"
+#include "formats/save_types.h"
 
 namespace torix::cli {
 namespace {
@@ -53,15 +56,9 @@ std::string ApplySeparator(Options& options, const std::string& separator, const
 }
 
 std::string ApplyLineEnds(Options& options, const std::string& rule, const std::string&) {
-  if (rule == "auto") {
-    options.lineEnds = LineEnds::Auto;
-  } else if (rule == "cr") {
-    options.lineEnds = LineEnds::Cr;
-  } else if (rule == "any") {
-    options.lineEnds = LineEnds::Any;
-  } else {
-    return "unknown line-end rule '" + rule + "' (use auto, cr or any)";
-  }
+  const std::optional<LineEnds> lineEnds = LineEndsByWord(rule);
+  if (!lineEnds) return "unknown line-end rule '" + rule + "' (use auto, cr or any)";
+  options.lineEnds = *lineEnds;
   return {};
 }
 
@@ -96,6 +93,17 @@ std::string ApplySpecies(Options& options, const std::string& list, const std::s
     if (comma == std::string_view::npos) return {};
     rest.remove_prefix(comma + 1);
   }
+}
+
+std::string ApplyOccupancy(Options& options, const std::string& rule, const std::string&) {
+  if (rule == "largest") {
+    options.occupancy = OccupancyRule::Largest;
+  } else if (rule == "all") {
+    options.occupancy = OccupancyRule::All;
+  } else {
+    return "unknown occupancy rule '" + rule + "' (use largest or all)";
+  }
+  return {};
 }
 
 std::string ApplyOutputDir(Options& options, const std::string& folder, const std::string& arg) {
@@ -162,6 +170,10 @@ std::span<const OptionRow> OptionRows() {
        Set<&Options::rectangular, true>},
       {"", "--species", "LIST", true, "the species of a VASP 4 POSCAR file, such as Si,O",
        ApplySpecies},
+      {"", "--occupancy", "RULE", true,
+       "partly occupied CIF sites that share a place:\nlargest (default: one atom, of the largest\n"
+       "occupancy) or all (every site)",
+       ApplyOccupancy},
       {"", "--lf", "", false, "the same as --line-ends any",
        Set<&Options::lineEnds, LineEnds::Any>},
       {"", "--pdb-elements", "", false, "write each element in columns 77-78 of PDB lines",

@@ -5,10 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/compression.h"
-#include "engine/conversion_state.h"
-#include "engine/reader_contract.h"
-#include "engine/text_input.h"
+#include "engine/conversion/save_type_row.h"
+#include "engine/io/compression.h"
+#include "engine/io/text_input.h"
+#include "engine/model/conversion_options.h"
+#include "engine/model/input_kind.h"
+#include "engine/model/made_cell.h"
 
 namespace torix::cli {
 
@@ -22,9 +24,10 @@ struct Options {
   LineEnds lineEnds = LineEnds::Auto;
   bool pdbElements = false;             // element symbols in columns 77-78 of PDB atom lines
   InputKind from = InputKind::Unknown;  // Unknown: recognise the kind by the content
-  double vacuum = 10;                   // Å added to the atoms' extent where a cell is made
+  double vacuum = kDefaultVacuum;       // Å added to the atoms' extent where a cell is made
   bool rectangular = false;             // a TORIX crystal of the rectangular supercell
   std::vector<std::string> species;     // of a VASP 4 POSCAR file that does not name them
+  OccupancyRule occupancy = OccupancyRule::Largest;  // partly occupied CIF sites sharing a place
   bool quiet = false;
   bool identify = false;
   bool help = false;

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/conversion_state.h"
+#include "engine/conversion/save_type_row.h"
 
 namespace torix::cli {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/conversion_state.h"
+#include "engine/conversion/progress.h"
 
 namespace torix::cli {
 

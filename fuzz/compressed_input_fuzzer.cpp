@@ -14,8 +14,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/driver.h"
-#include "engine/stream_decoder.h"
+#include "converter/converter.h"
+#include "engine/io/stream_decoder.h"
 #include "fuzz/conversion_check.h"
 #include "fuzz/fuzz_support.h"
 

@@ -4,8 +4,8 @@
 #include <limits>
 #include <vector>
 
-#include "engine/fields.h"
-#include "engine/number_format.h"
+#include "engine/text/fields.h"
+#include "engine/text/number_format.h"
 #include "fuzz/fuzz_support.h"
 
 namespace torix::fuzz {

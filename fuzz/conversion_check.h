@@ -8,9 +8,11 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/conversion_state.h"
-#include "engine/structure.h"
-#include "engine/text_input.h"
+#include "engine/conversion/progress.h"
+#include "engine/conversion/save_type_row.h"
+#include "engine/io/text_input.h"
+#include "engine/model/conversion_options.h"
+#include "engine/model/structure.h"
 
 namespace torix::fuzz {
 

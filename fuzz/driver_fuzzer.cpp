@@ -20,7 +20,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/driver.h"
+#include "converter/converter.h"
 #include "fuzz/conversion_check.h"
 #include "fuzz/fuzz_support.h"
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "engine/number_format.h"
+#include "engine/text/number_format.h"
 
 namespace torix::fuzz {
 namespace {

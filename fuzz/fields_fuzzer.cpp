@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/fields.h"
+#include "engine/text/fields.h"
 #include "fuzz/fuzz_support.h"
 
 namespace {

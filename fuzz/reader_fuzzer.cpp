@@ -1,6 +1,6 @@
 // Fuzzes one probe and its reader, taken from ReaderTable() by kind (compiled once per
 // kind with TORIXCRAFT_FUZZ_KIND). The reader runs whenever its own probe says yes,
-// even where an earlier probe would take the file in the driver, so that every reader
+// even where an earlier probe would take the file in the converter, so that every reader
 // sees every input its probe accepts. Each accepted input is converted into all three
 // layouts under both decimal separators (with PDB element columns under the comma),
 // with the option pairs taken in turn (line ends decided by the file, as by default);
@@ -13,8 +13,13 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/conversion.h"
-#include "engine/reader_contract.h"
+#include "engine/conversion/conversion.h"
+#include "engine/conversion/save_type_row.h"
+#include "engine/conversion/settings.h"
+#include "engine/conversion/type_element_table.h"
+#include "engine/model/conversion_options.h"
+#include "engine/model/input_kind.h"
+#include "formats/input_kinds.h"
 #include "fuzz/conversion_check.h"
 #include "fuzz/fuzz_support.h"
 

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <string>
 
-#include "engine/number_format.h"
+#include "engine/text/number_format.h"
 #include "fuzz/exact_decimal.h"
 #include "fuzz/fuzz_support.h"
 

@@ -2,7 +2,8 @@
 // bash completion that the build fills in from the save-type table.
 #include <cstdio>
 
-#include "engine/save_types.h"
+#include "engine/conversion/save_type_row.h"
+#include "formats/save_types.h"
 
 int main() {
   const char* separator = "";

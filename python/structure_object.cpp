@@ -6,9 +6,11 @@
 #include <memory>
 #include <unordered_map>
 
-#include "engine/elements.h"
-#include "engine/fields.h"
-#include "engine/plane_cell.h"
+#include "engine/model/elements.h"
+#include "engine/model/made_cell.h"
+#include "engine/model/rectangular_cell.h"
+#include "engine/text/fields.h"
+#include "formats/input_kinds.h"
 
 namespace py = pybind11;
 
@@ -47,7 +49,7 @@ std::pair<double, double> PlaneLengthsOf(const py::object& cell) {
   for (int i = 0; i < 3; ++i)
     for (int j = 0; j < 3; ++j) rows[i][j] = values.at(i, j);
   try {
-    const PlaneLengths lengths = RectangularLengths(rows);
+    const LengthsAlongXY lengths = RectangularLengths(rows);
     return {lengths.a, lengths.b};
   } catch (const CellNotWritable& e) {
     throw py::value_error(e.what());
@@ -73,23 +75,14 @@ std::string BytesOf(const py::handle& text) {
 
 PyStructure PyStructure::FromEngine(PreciseStructure&& read) {
   PyStructure s;
-  s.kind = std::string(KindName(read.kind));
-  s.title = std::move(read.title);
-  const PlaneCell cell = PlaneCellOf(read.cellA, read.cellB, read.positions);
-  s.cellA = read.cellA;
-  s.cellB = read.cellB;
+  const MadeCell cell = MadeCellOf(read.cellA, read.cellB, read.positions);
   s.cellC = cell.c;
-  s.hasCell = cell.present;
-  if (read.cell) {  // the file gives the whole cell: kept as given
-    s.wholeCell = read.cell;
-    s.hasCell = true;
-  }
-  s.complete = read.complete && read.stopReason.empty();
-  s.stopReason = std::move(read.stopReason);
   s.heldBytes =
       static_cast<std::size_t>(read.BytesPerAtom() * static_cast<double>(read.AtomCount()));
+  static_cast<StructureFacts&>(s) = std::move(read);
+  s.hasCell = cell.present || s.cell.has_value();  // a whole cell is kept as given
+  s.complete = s.complete && s.stopReason.empty();
   const auto atoms = static_cast<py::ssize_t>(read.AtomCount());
-  for (StructureSymbol& symbol : read.symbols) s.distinctSymbols.push_back(std::move(symbol.text));
   s.positions = ArrayOver<double>(std::move(read.positions), {atoms, 3});
   s.symbolIndices = ArrayOver<std::uint32_t>(std::move(read.symbolOfAtom), {atoms});
   return s;
@@ -111,17 +104,18 @@ PyStructure PyStructure::FromValues(
   s.cellA = cellA;
   s.cellB = cellB;
   s.hasCell = hasCell;
+  s.complete = true;
   std::vector<double> copied(positions.data(), positions.data() + positions.size());
   std::vector<std::uint32_t> indices;
   indices.reserve(symbols.size());
   std::unordered_map<std::string, std::uint32_t> found;
   for (const std::string& symbol : symbols) {
-    const auto [entry, added] =
-        found.emplace(symbol, static_cast<std::uint32_t>(s.distinctSymbols.size()));
-    if (added) s.distinctSymbols.push_back(symbol);
+    const auto [entry, added] = found.emplace(symbol, static_cast<std::uint32_t>(s.symbols.size()));
+    if (added) s.symbols.push_back({symbol, ElementNumber(symbol), 0});
+    ++s.symbols[entry->second].atomCount;
     indices.push_back(entry->second);
   }
-  if (hasCell) s.cellC = PlaneCellOf(cellA, cellB, copied).c;
+  if (hasCell) s.cellC = MadeCellOf(cellA, cellB, copied).c;
   s.heldBytes = copied.size() * sizeof(double) + indices.size() * sizeof(std::uint32_t);
   const auto atoms = static_cast<py::ssize_t>(symbols.size());
   s.positions = ArrayOver<double>(std::move(copied), {atoms, 3});
@@ -158,8 +152,8 @@ None, a pair (a, b), or a 3x3 cell whose a lies along x and b along y.
       .def_property_readonly(
           "kind",
           [](const PyStructure& s) -> py::object {
-            if (s.kind.empty()) return py::none();
-            return py::str(s.kind);
+            if (s.kind == InputKind::Unknown) return py::none();
+            return py::str(std::string(KindName(s.kind)));
           },
           "The kind the file was recognised as: \"PDB\", \"Alchemy\", \"TORIX crystal\", "
           "\"TORIX input\" or \"TORIX output\" (None when built in Python).")
@@ -173,8 +167,8 @@ None, a pair (a, b), or a 3x3 cell whose a lies along x and b along y.
           "symbols",
           [](const PyStructure& s) {
             std::vector<py::str> distinct;
-            for (const std::string& text : s.distinctSymbols)
-              distinct.push_back(TextOf(TrimmedText(text)));
+            for (const StructureSymbol& symbol : s.symbols)
+              distinct.push_back(TextOf(TrimmedText(symbol.text)));
             py::list list(s.Size());
             const std::uint32_t* index = s.Indices();
             for (std::size_t atom = 0; atom < s.Size(); ++atom) {
@@ -186,9 +180,9 @@ None, a pair (a, b), or a 3x3 cell whose a lies along x and b along y.
       .def_property_readonly(
           "distinct_symbols",
           [](const PyStructure& s) {
-            py::tuple texts(s.distinctSymbols.size());
-            for (std::size_t i = 0; i < s.distinctSymbols.size(); ++i) {
-              texts[i] = TextOf(TrimmedText(s.distinctSymbols[i]));
+            py::tuple texts(s.symbols.size());
+            for (std::size_t i = 0; i < s.symbols.size(); ++i) {
+              texts[i] = TextOf(TrimmedText(s.symbols[i].text));
             }
             return texts;
           },
@@ -200,8 +194,7 @@ None, a pair (a, b), or a 3x3 cell whose a lies along x and b along y.
           "numbers",
           [](const PyStructure& s) {
             std::vector<std::int32_t> elements;
-            for (const std::string& text : s.distinctSymbols)
-              elements.push_back(ElementNumber(text));
+            for (const StructureSymbol& symbol : s.symbols) elements.push_back(symbol.element);
             py::array_t<std::int32_t> numbers(static_cast<py::ssize_t>(s.Size()));
             std::int32_t* out = numbers.mutable_data();
             const std::uint32_t* index = s.Indices();
@@ -217,9 +210,9 @@ None, a pair (a, b), or a 3x3 cell whose a lies along x and b along y.
             if (!s.hasCell) return py::none();
             py::array_t<double> cell({3, 3});
             double* at = cell.mutable_data();
-            if (s.wholeCell) {
+            if (s.cell) {
               for (int i = 0; i < 3; ++i)
-                for (int j = 0; j < 3; ++j) at[3 * i + j] = s.wholeCell->vectors[i][j];
+                for (int j = 0; j < 3; ++j) at[3 * i + j] = s.cell->vectors[i][j];
               return cell;
             }
             for (int i = 0; i < 9; ++i) at[i] = 0;
@@ -251,7 +244,9 @@ None, a pair (a, b), or a 3x3 cell whose a lies along x and b along y.
       .def("__len__", &PyStructure::Size)
       .def("__repr__", [](const PyStructure& s) {
         return py::str("<torixcraft.Structure {} atoms{}{}>")
-            .format(s.Size(), s.kind.empty() ? "" : ", " + s.kind, s.complete ? "" : ", stopped");
+            .format(s.Size(),
+                    s.kind == InputKind::Unknown ? "" : ", " + std::string(KindName(s.kind)),
+                    s.complete ? "" : ", stopped");
       });
 }
 

@@ -8,27 +8,22 @@
 #include <pybind11/pybind11.h>
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 
-#include "engine/precise_structure.h"
+#include "engine/model/structure.h"
 
 namespace torix::python {
 
-struct PyStructure {
-  std::string kind;   // "TORIX output", ...; empty for a structure built in Python
-  std::string title;  // bytes as read
-  double cellA = 0, cellB = 0;
-  double cellC = 0;                          // the height of the cell (0: no cell)
-  bool hasCell = false;                      // a and b were given
-  std::optional<Cell> wholeCell;             // the file gave the whole cell
-  bool complete = true;                      // the reader passed on its trailer
-  std::string stopReason;                    // empty when complete
-  pybind11::array positions;                 // float64 (N, 3), read-only
-  pybind11::array symbolIndices;             // uint32 (N,), read-only
-  std::vector<std::string> distinctSymbols;  // bytes as read
-  std::size_t heldBytes = 0;                 // what the arrays and symbols take
+// The facts of the structure (title, cell lengths, the whole cell where the file gives
+// it, the distinct symbols as read, complete, stop reason) are the engine's own
+// StructureFacts; kind is Unknown for a structure built in Python, which is complete.
+struct PyStructure : StructureFacts {
+  double cellC = 0;               // the height of the cell (0: no cell)
+  bool hasCell = false;           // a and b were given, or the whole cell
+  pybind11::array positions;      // float64 (N, 3), read-only
+  pybind11::array symbolIndices;  // uint32 (N,), read-only
+  std::size_t heldBytes = 0;      // what the arrays and symbols take
 
   static PyStructure FromEngine(PreciseStructure&& read);
   // From values given in Python: per-atom symbols, an (N, 3) array of positions and

@@ -6,7 +6,8 @@
 # <build>/artifacts/.
 #
 #   TORIXCRAFT_FUZZ_SECONDS  seconds per target (default 30)
-#   TORIXCRAFT_FUZZ_TARGETS  targets to run (default all), e.g. "reader_pdb fields"
+#   TORIXCRAFT_FUZZ_TARGETS  targets to run (default: every fuzz_* program the build
+#                            makes), e.g. "reader_pdb fields"
 #   TORIXCRAFT_FUZZ_BUILD    build folder (default build-fuzz)
 #   TORIXCRAFT_FUZZ_KEEP     folder to keep the grown corpora in (default: thrown away)
 set -euo pipefail
@@ -14,7 +15,6 @@ cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
 seconds=${TORIXCRAFT_FUZZ_SECONDS:-30}
 build=${TORIXCRAFT_FUZZ_BUILD:-build-fuzz}
-targets=${TORIXCRAFT_FUZZ_TARGETS:-"reader_pdb reader_alchemy reader_crystal reader_input reader_output reader_standard_pdb reader_xyz reader_poscar reader_cif driver compressed_input fields real_format cli slab"}
 
 cxx=$(command -v clang++ || command -v clang++-14 || true)
 if [ -z "$cxx" ]; then
@@ -23,6 +23,8 @@ if [ -z "$cxx" ]; then
 fi
 cmake -S fuzz -B "$build" -DCMAKE_CXX_COMPILER="$cxx" >/dev/null
 cmake --build "$build" -j 2 >/dev/null
+targets=${TORIXCRAFT_FUZZ_TARGETS:-$(find "$build" -maxdepth 1 -type f -executable -name 'fuzz_*' \
+  -printf '%f\n' | sed 's/^fuzz_//' | sort | tr '\n' ' ')}
 
 artifacts=$build/artifacts
 mkdir -p "$artifacts"
@@ -31,7 +33,9 @@ work=${TORIXCRAFT_FUZZ_KEEP:-$(mktemp -d)}
 
 failed=0
 for target in $targets; do
-  seeds=(fuzz/corpus/"$target")
+  seeds=()
+  corpus=fuzz/corpus/"${target%_lean}"  # a lean target starts from its reader's corpus
+  if [ -d "$corpus" ]; then seeds+=("$corpus"); fi
   case $target in
     reader_* | driver)
       for extra in examples tests/data; do

@@ -17,7 +17,7 @@ if [ ! -f "$build/compile_commands.json" ]; then
   echo "naming-check: no $build/compile_commands.json; configure the build first" >&2
   exit 1
 fi
-files=$(git ls-files 'engine/*.cpp' 'readers/*.cpp' 'cli/*.cpp')
+files=$(git ls-files 'engine/*.cpp' 'formats/*.cpp' 'converter/*.cpp' 'cli/*.cpp')
 # Two at a time; any name off the rule fails the check with its file, line and fix.
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT

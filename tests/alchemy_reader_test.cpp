@@ -1,4 +1,4 @@
-#include "readers/alchemy_reader.h"
+#include "formats/alchemy/alchemy_reader.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "engine/cell.h"
+#include "engine/model/cell.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The CIF reader: recognition, the cell, the sites, symmetry from listed operations
 // and from spglib's database, special positions, notes, and every way it stops.
-#include "readers/cif_reader.h"
+#include "formats/cif/cif_reader.h"
 
 #include <gtest/gtest.h>
 
@@ -10,9 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/cancellable_progress.h"
-#include "engine/cell.h"
-#include "engine/driver.h"
+#include "converter/converter.h"
+#include "engine/conversion/progress.h"
+#include "engine/conversion/save_type_row.h"
+#include "engine/model/cell.h"
+#include "engine/model/input_kind.h"
 #include "tests/reader_test_support.h"
 
 namespace torix {
@@ -43,6 +45,11 @@ class CifReaderTest : public test::ReaderTest {
       if (structure.cell) out.fractional = Fractional(*structure.cell, out.position);
     }
     return read;
+  }
+
+  Read ReadData(const std::string& name) { return ReadCif(DataFile(name), name); }
+  static std::string DataFile(const std::string& name) {
+    return test::ReadFile(std::string(TORIXCRAFT_TEST_DATA) + "/" + name);
   }
 
   // The conversion, with its notes and stop reason. The PDB layout by default; the
@@ -90,6 +97,12 @@ void ExpectInCell(const Read& read) {
       EXPECT_LT(f, 1 + 1e-6) << atom.symbol;
     }
   }
+}
+
+std::string Trimmed(const std::string& text) {
+  const auto first = text.find_first_not_of(' ');
+  return first == std::string::npos ? ""
+                                    : text.substr(first, text.find_last_not_of(' ') + 1 - first);
 }
 
 void ExpectVector(const Vector3& actual, const Vector3& expected, double tolerance = 1e-4) {
@@ -521,6 +534,46 @@ TEST_F(CifReaderTest, BadInputStopsWithTheLineTheColumnAndTheReason) {
       {"occupancy not a number",
        "data_x\n" + cell + loop.substr(0, loop.size()) + "_atom_site_occupancy\nC1 0 0 0 half\n",
        "line 11, column 10: the occupancy is 'half', not a number"},
+      {"bare value opening with a bracket",
+       "data_x\n" + cell + "_audit_block_id [bad]\n" + loop + "C1 0 0 0\n",
+       "line 5, column 17: the CIF does not parse: a data value that must be quoted was "
+       "encountered bare at '[bad]'"},
+      {"bare value opening with a closing bracket",
+       "data_x\n" + cell + loop + "C1 0 0 0\nloop_\n_publ_author_name\n  ]Doe[\n",
+       "line 13, column 3: the CIF does not parse: a data value that must be quoted was "
+       "encountered bare at ']Doe['"},
+      {"bare value opening with a dollar",
+       "data_x\n" + cell + "_audit_block_id $frame\n" + loop + "C1 0 0 0\n",
+       "line 5, column 17: the CIF does not parse: a data value that must be quoted was "
+       "encountered bare at '$frame'"},
+      {"a long one quoted in part",
+       "data_x\n" + cell + "_x [" + std::string(60, 'a') + "]\n" + loop + "C1 0 0 0\n",
+       "line 5, column 4: the CIF does not parse: a data value that must be quoted was "
+       "encountered bare at '[" +
+           std::string(39, 'a') + "...'"},
+      {"CIF 2.0 holds its bare values to its own rule",
+       "#\\#CIF_2.0\ndata_x\n" + cell + "_x Fc[1+2]\n" + loop + "C1 0 0 0\n",
+       "line 6, column 6: the CIF does not parse: required whitespace separation was missing"},
+      {"a loop that names an item twice",
+       "data_x\n" + cell + loop + "_atom_site_Fract_X\nC1 0 0 0 0\n",
+       "line 10, column 1: the loop names _atom_site_Fract_X twice (first at line 7, column 1)"},
+      {"a second loop of the sites", "data_x\n" + cell + loop + "C1 0 0 0\n" + loop + "C2 0 0 0\n",
+       "line 12, column 1: the data block gives _atom_site_label twice (first at line 6, "
+       "column 1)"},
+      {"a site item given again outside the loop",
+       "data_x\n" + cell + loop + "C1 0 0 0\n_atom_site_fract_x 0.5\n",
+       "line 11, column 1: the data block gives _atom_site_fract_x twice (first at line 7, "
+       "column 1)"},
+      {"two blocks of one name", "data_x\n_a 1\ndata_X\n" + cell + loop + "C1 0 0 0\n",
+       "line 3, column 1: the data block name 'X' is given twice (first at line 1)"},
+      {"operation dividing by zero",
+       "data_x\n" + cell + "_symmetry_equiv_pos_as_xyz 'x,y,z+1/0'\n" + loop + "C1 0 0 0\n",
+       "line 5, column 28: the symmetry operation 'x,y,z+1/0' does not parse: '1/0' is no "
+       "number: it divides by zero"},
+      {"operation with nothing after a times sign",
+       "data_x\n" + cell + "_symmetry_equiv_pos_as_xyz 'x,y,2*'\n" + loop + "C1 0 0 0\n",
+       "line 5, column 28: the symmetry operation 'x,y,2*' does not parse: '*' is not followed "
+       "by x, y or z"},
       {"no sites", "data_x\n" + cell,
        "no data block has atom sites (an _atom_site_ loop with _atom_site_fract_x, _y and _z "
        "or _atom_site_Cartn_x, _y and _z)"},
@@ -602,6 +655,272 @@ TEST_F(CifReaderTest, TheConversionWritesTheAtomsTheStructureHolds) {
                           [](const std::string& line) { return line.starts_with("HETATM"); }),
             9);
   EXPECT_EQ(lines[21].substr(0, 54), "HETATM    1 Si   MOL     1       2.308   0.000   0.000");
+}
+
+// ---------------------------------------------------------------------------------
+// CIF files as other programs write them
+
+TEST_F(CifReaderTest, ValuesOutsideLoopsAreReadInEveryFormTheParserTakes) {
+  // _cell_length_a as each form writes 4.5; b and c follow on lines of their own.
+  const std::string sites =
+      "_cell_length_b 5\n_cell_length_c 6\nloop_\n_atom_site_label\n_atom_site_fract_x\n"
+      "_atom_site_fract_y\n_atom_site_fract_z\nC1 1 0 0\n";
+  const struct {
+    const char* name;
+    std::string head;  // up to and with the cell length a
+  } cases[] = {
+      {"bare", "data_x\n_cell_length_a 4.5\n"},
+      {"with an uncertainty", "data_x\n_cell_length_a 4.5(3)\n"},
+      {"in single quotes", "data_x\n_cell_length_a '4.5'\n"},
+      {"in double quotes", "data_x\n_cell_length_a \"4.5\"\n"},
+      {"on the next line, a comment after", "data_x\n_cell_length_a\n\t 4.5 # a\n"},
+      {"in a text field", "data_x\n_cell_length_a\n;4.5\n;\n"},
+      {"after a quote that a letter follows", "data_x\n_x 'it's' _cell_length_a 4.5\n"},
+      {"after letters of two bytes", "data_x\n_x 'M\xC3\xBCller' _cell_length_a 4.5\n"},
+      {"after letters outside the 16-bit plane",
+       "data_x\n_x '\xF0\x9D\x84\x9E\xF0\x9D\x84\x9E' _cell_length_a 4.5\n"},
+      {"after a byte order mark",
+       "\xEF\xBB\xBF"
+       "data_x\n_cell_length_a 4.5\n"},
+      {"in CIF 2.0 triple quotes", "#\\#CIF_2.0\ndata_x\n_cell.length_a '''4.5'''\n"},
+      {"after a CIF 2.0 list", "#\\#CIF_2.0\ndata_x\n_x [1 [2 3]] _cell_length_a 4.5\n"},
+      {"after a text field of 100 kB",
+       "data_x\n_x\n;" + std::string(100000, 'x') + "\n;\n_cell_length_a 4.5\n"},
+      {"after 5000 lines of a loop",
+       [] {
+         std::string text = "data_x\nloop_\n_a\n_b\n";
+         for (int k = 0; k < 5000; ++k) text += std::to_string(k) + " 'a value'\n";
+         return text + "_cell_length_a 4.5\n";
+       }()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Read read = ReadCif(c.head + sites);
+    EXPECT_EQ(read.outcome.structure.stopReason, "");
+    EXPECT_EQ(read.outcome.structure.cellA, 4.5);
+    ASSERT_EQ(read.atoms.size(), 1u);
+    ExpectVector(read.atoms[0].position, {4.5, 0, 0}, 1e-6);
+  }
+}
+
+TEST_F(CifReaderTest, ValuesOutsideLoopsAfterALongLoopOfSitesAreRead) {
+  // The cell and the symmetry come after 20000 sites, far past what the parser was
+  // given when the loop began.
+  std::string text =
+      "data_late\nloop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n"
+      "_atom_site_fract_z\n";
+  for (int k = 0; k < 20000; ++k) text += "C" + std::to_string(k) + " 0.1 0.2 0.3\n";
+  text += "_cell_length_a 2\n_cell_length_b 3\n_cell_length_c 4\n_space_group_IT_number 2\n";
+  const Read read = ReadCif(text);
+  EXPECT_EQ(read.outcome.structure.stopReason, "");
+  ASSERT_EQ(read.atoms.size(), 40000u);
+  ExpectVector(read.atoms[0].position, {0.2, 0.6, 1.2}, 1e-6);
+  ExpectVector(read.atoms[1].position, {1.8, 2.4, 2.8}, 1e-6);
+}
+
+TEST_F(CifReaderTest, BareValuesWithBracketsAndBracesAreCif11AsShelxlWritesThem) {
+  // Brackets inside bare values (an extinction expression, a chemical name, authors)
+  // and braces first (a pubCIF block id) bar only CIF 2.0, which the file does not
+  // declare.
+  const Read read = ReadData("shelxl_bare_values.cif");
+  EXPECT_EQ(read.outcome.structure.stopReason, "");
+  EXPECT_EQ(read.outcome.structure.title, "shelxl_like");
+  ASSERT_EQ(read.atoms.size(), 16u);
+  const double x = 0.12345, y = 0.23456, z = 0.34567;
+  ExpectPlaces(read, "S",
+               {{x, y, z}, {-x, y + 0.5, -z + 0.5}, {-x, -y, -z}, {x, -y - 0.5, z - 0.5}});
+  EXPECT_EQ(ConvertCif(DataFile("shelxl_bare_values.cif"), nullptr, SaveType::Xyz).warnings,
+            std::vector<std::string>{});
+}
+
+TEST_F(CifReaderTest, MixedSitesAreWrittenAsTheElementOfTheirLargestPart) {
+  const Read read = ReadData("pauling_mixed_sites.cif");
+  EXPECT_EQ(read.outcome.structure.stopReason, "");
+  std::vector<std::string> symbols;
+  for (const ReadAtom& atom : read.atoms) symbols.push_back(atom.symbol);
+  // 0.75Si + 0.25Al; 0.24Mn + 0.5Ga + 0.26Zn; 0.5Fe2+ + 0.5Mg2+ (a tie: the first).
+  EXPECT_EQ(symbols, (std::vector<std::string>{"Si", "Ga", "Fe", "O"}));
+  EXPECT_EQ(ConvertCif(DataFile("pauling_mixed_sites.cif"), nullptr, SaveType::Xyz).warnings,
+            (std::vector<std::string>{
+                "3 sites have a mixed occupation (first: T1(o) '0.75Si + 0.25Al' as Si); each "
+                "was written as the element of its largest part"}));
+
+  // What is no list of fractions and elements still names no element.
+  for (const char* type : {"'0.5Q + 0.5Si'", "'0.5Si 0.5Al'", "'0.5Si +'", "'0.5'", "'+0.5Si'"}) {
+    const ConvertOutcome outcome = ConvertCif(
+        std::string("data_x\n_cell_length_a 4\n_cell_length_b 4\n_cell_length_c 4\nloop_\n"
+                    "_atom_site_type_symbol\n_atom_site_fract_x\n_atom_site_fract_y\n"
+                    "_atom_site_fract_z\n") +
+        type + " 0 0 0\n");
+    EXPECT_EQ(outcome.stopReason,
+              std::string("line 10, column 1: the type symbol ") + type + " names no element");
+  }
+}
+
+TEST_F(CifReaderTest, LabelsAreReadAsTheElementTheyStartWithAndTheCutOnesAreTold) {
+  const Read read = ReadData("label_only_sites.cif");
+  EXPECT_EQ(read.outcome.structure.stopReason, "");
+  std::vector<std::string> symbols;
+  for (const ReadAtom& atom : read.atoms) symbols.push_back(atom.symbol);
+  EXPECT_EQ(symbols, (std::vector<std::string>{"Si", "O", "O", "O", "W", "O", "Cl", "Ca", "H"}));
+  EXPECT_EQ(ConvertCif(DataFile("label_only_sites.cif"), nullptr, SaveType::Xyz).warnings,
+            (std::vector<std::string>{"label 'Ob1' read as O", "label 'Ob2' read as O",
+                                      "label 'Wat' read as W", "label 'OW1' read as O"}));
+
+  // Ten labels are told; the others are counted.
+  std::string text =
+      "data_many\n_cell_length_a 40\n_cell_length_b 4\n_cell_length_c 4\nloop_\n"
+      "_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n";
+  for (int k = 1; k <= 13; ++k) {
+    text += "Ob" + std::to_string(k) + " 0." + std::to_string(k) + " 0 0\n";
+  }
+  const ConvertOutcome outcome = ConvertCif(text, nullptr, SaveType::Xyz);
+  ASSERT_EQ(outcome.warnings.size(), 11u);
+  EXPECT_EQ(outcome.warnings[9], "label 'Ob10' read as O");
+  EXPECT_EQ(outcome.warnings[10], "3 more labels read as the element they start with");
+}
+
+// A CIF of sites in a cubic cell of 10 Å, P 1, with occupancies and disorder groups.
+std::string PartialSites(const std::vector<std::string>& sites) {
+  std::string text =
+      "data_partial\n_cell_length_a 10\n_cell_length_b 10\n_cell_length_c 10\nloop_\n"
+      "_atom_site_label\n_atom_site_type_symbol\n_atom_site_fract_x\n_atom_site_fract_y\n"
+      "_atom_site_fract_z\n_atom_site_occupancy\n_atom_site_disorder_group\n";
+  for (const std::string& site : sites) text += site + "\n";
+  return text;
+}
+
+TEST_F(CifReaderTest, PartlyOccupiedSitesThatShareAPlaceBecomeOneAtomOfTheLargestOccupancy) {
+  const struct {
+    const char* name;
+    std::vector<std::string> sites;  // label type x y z occupancy group
+    std::vector<std::string> kept;   // the symbols written, in order
+  } cases[] = {
+      {"one place, the larger second",
+       {"K1 K 0.5 0.5 0.5 0.25 .", "Na1 Na 0.5 0.5 0.5 0.75 ."},
+       {"Na"}},
+      {"a tie keeps the first", {"Fe1 Fe .5 .5 .5 0.5 .", "Mg1 Mg .5 .5 .5 0.5 ."}, {"Fe"}},
+      {"three parts of one place",
+       {"Ca1 Ca .5 .5 .5 0.2 .", "Na1 Na .5 .5 .5 0.5 .", "K1 K .5 .5 .5 0.3 ."},
+       {"Na"}},
+      {"two thirds and a third, rounded",
+       {"Fe1 Fe .5 .5 .5 0.667 .", "Mg1 Mg .5 .5 .5 0.334 ."},
+       {"Fe"}},
+      {"0.69 A apart", {"C1A C 0.5 0.5 0.5 0.6 1", "C1B C 0.569 0.5 0.5 0.4 2"}, {"C"}},
+      {"0.71 A apart", {"C1A C 0.5 0.5 0.5 0.6 1", "C1B C 0.571 0.5 0.5 0.4 2"}, {"C", "C"}},
+      {"through the periodic images",
+       {"Cl1 Cl 0.99 0.5 0.5 0.5 .", "Cl2 Cl 0.02 0.5 0.5 0.5 ."},
+       {"Cl"}},
+      {"occupancies above 1 together",
+       {"C1 C 0.5 0.5 0.5 0.6 .", "H1 H 0.5 0.5 0.55 0.6 ."},
+       {"C", "H"}},
+      {"full occupancy is never left out",
+       {"O1 O 0.5 0.5 0.5 1 .", "O2 O 0.5 0.5 0.5 0.5 .", "N1 N 0.2 0.2 0.2 1.0 .",
+        "N2 N 0.2 0.2 0.2 1 ."},
+       {"O", "O", "N", "N"}},
+      {"one disorder group is one component",
+       {"C1 C 0.5 0.5 0.5 0.5 2", "C2 C 0.5 0.5 0.55 0.5 2"},
+       {"C", "C"}},
+      {"a negative group tells nothing",
+       {"S1 S 0.5 0.5 0.5 0.5 -1", "S2 S 0.5 0.5 0.55 0.5 -1"},
+       {"S"}},
+      {"two places, two alternatives each",
+       {"C1A C 0.1 0.1 0.1 0.7 1", "C2A N 0.3 0.1 0.1 0.7 1", "C1B C 0.12 0.1 0.1 0.3 2",
+        "C2B N 0.32 0.1 0.1 0.3 2"},
+       {"C", "N"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Read read = ReadCif(PartialSites(c.sites));
+    EXPECT_EQ(read.outcome.structure.stopReason, "");
+    std::vector<std::string> symbols;
+    for (const ReadAtom& atom : read.atoms) symbols.push_back(atom.symbol);
+    EXPECT_EQ(symbols, c.kept);
+  }
+
+  // Without a cell (Cartesian sites in P 1) too.
+  const Read molecule = ReadCif(
+      "data_m\nloop_\n_atom_site_label\n_atom_site_Cartn_x\n_atom_site_Cartn_y\n"
+      "_atom_site_Cartn_z\n_atom_site_occupancy\nO1A 0 0 0 0.55\nO1B 0.3 0 0 0.45\n"
+      "O2A 5 0 0 0.55\nO2B 5.8 0 0 0.45\n");
+  ASSERT_EQ(molecule.atoms.size(), 3u);
+  ExpectVector(molecule.atoms[0].position, {0, 0, 0});
+  ExpectVector(molecule.atoms[2].position, {5.8, 0, 0});
+}
+
+TEST_F(CifReaderTest, SharedPlacesAreToldAndOccupancyAllKeepsEverySite) {
+  const std::string text = DataFile("shared_partial_sites.cif");
+  const Read read = ReadCif(text);
+  EXPECT_EQ(read.outcome.structure.stopReason, "");
+  // Na for Na/K, C1A for C1B, Cl1 for Cl2 across the cell's face, one S where the
+  // inversion puts its copy 0.36 Å away; O1 and O2, fully occupied, stay 0.54 Å apart.
+  ExpectPlaces(read, "Na", {{0.1, 0.1, 0.1}, {0.9, 0.9, 0.9}});
+  ExpectPlaces(read, "K", {});
+  ExpectPlaces(read, "C", {{0.3, 0.2, 0.25}, {0.7, 0.8, 0.75}});
+  ExpectPlaces(read, "H", {{0.3, 0.2, 0.355}, {0.7, 0.8, 0.645}});
+  ExpectPlaces(read, "Cl", {{0.98, 0.7, 0.7}, {0.02, 0.3, 0.3}});
+  ExpectPlaces(read, "O", {{0.6, 0.6, 0.1}, {0.4, 0.4, 0.9}, {0.6, 0.6, 0.16}, {0.4, 0.4, 0.84}});
+  ExpectPlaces(read, "S", {{0.5, 0.02, 0.5}});
+  EXPECT_EQ(ConvertCif(text, nullptr, SaveType::Xyz).warnings,
+            (std::vector<std::string>{
+                "8 sites have partial occupancies (first: Na1, 0.75); every atom written is whole",
+                "7 partly occupied atoms were left out where a site of larger occupancy shares the "
+                "place (first: K1 (0.25) beside Na1 (0.75)); --occupancy all keeps every site"}));
+
+  converter.readerSettings.occupancy = OccupancyRule::All;
+  const Read all = ReadCif(text);
+  EXPECT_EQ(all.atoms.size(), 20u);
+  ExpectPlaces(all, "K", {{0.1, 0.1, 0.1}, {0.9, 0.9, 0.9}});
+  EXPECT_EQ(ConvertCif(text, nullptr, SaveType::Xyz).warnings,
+            (std::vector<std::string>{
+                "8 sites have partial occupancies (first: Na1, 0.75); every site was kept whole"}));
+}
+
+TEST_F(CifReaderTest, AnMmcifEntryKeepsTheAtomsOfItsPdbForm) {
+  // The first altloc of each atom (told by chain, residue, insertion code and name), the
+  // first model; the PDB form of the same entry gives the same atoms.
+  const Read mmcif = ReadData("altloc_entry.cif");
+  EXPECT_EQ(mmcif.outcome.structure.stopReason, "");
+  CancellableProgress progress;
+  const StructureOutcome pdb = converter.ReadStructure(
+      std::string(TORIXCRAFT_TEST_DATA) + "/altloc_entry.pdb", {}, progress);
+  EXPECT_EQ(pdb.kind, InputKind::Pdb);
+  const std::vector<std::pair<std::string, Vector3>> expected = {
+      {"N", {1, 1, 1}}, {"C", {2, 1, 1}}, {"O", {3, 1, 1}},
+      {"C", {4, 1, 1}}, {"C", {6, 1, 1}}, {"O", {9, 9, 9}}};
+  ASSERT_EQ(mmcif.atoms.size(), expected.size());
+  ASSERT_EQ(pdb.structure.atoms.size(), expected.size());
+  for (std::size_t k = 0; k < expected.size(); ++k) {
+    EXPECT_EQ(mmcif.atoms[k].symbol, expected[k].first) << k;
+    ExpectVector(mmcif.atoms[k].position, expected[k].second);
+    const StructureAtom& atom = pdb.structure.atoms[k];
+    EXPECT_EQ(Trimmed(pdb.structure.symbols.at(atom.symbol).text), expected[k].first) << k;
+    ExpectVector({atom.x, atom.y, atom.z}, expected[k].second);
+  }
+  EXPECT_EQ(ConvertCif(DataFile("altloc_entry.cif"), nullptr, SaveType::Xyz).warnings,
+            (std::vector<std::string>{
+                "3 sites have partial occupancies (first: C, 0.6); every site was kept whole",
+                "3 alternate-location atoms dropped (kept the first altloc of each)",
+                "1 atom of models after model 1 left out"}));
+}
+
+TEST_F(CifReaderTest, TextReadFromItsPlaceIsHandedOnAsTheParserHandsOnItsValues) {
+  // A Latin-1 block name and space group: each byte of no UTF-8 character is a '*'; a
+  // NUL ends the value.
+  const std::string sites =
+      "_cell_length_a 4\n_cell_length_b 4\n_cell_length_c 4\nloop_\n_atom_site_label\n"
+      "_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\nC1 0 0 0\n";
+  const Read read = ReadCif("data_M\xFCller\xE9\n" + sites);
+  EXPECT_EQ(read.outcome.structure.title, "M*ller*");
+  const ConvertOutcome outcome =
+      ConvertCif("data_x\n_symmetry_space_group_name_H-M 'P\xC3\xA9 \xFF m'\n" + sites);
+  EXPECT_TRUE(outcome.stopReason.starts_with(
+      "line 2, column 32: the space group 'P\xC3\xA9 * m' is unknown"))
+      << outcome.stopReason;
+  const ConvertOutcome cut =
+      ConvertCif("data_x\n_space_group_name_Hall '-P " + std::string(1, '\0') + "2n'\n" + sites);
+  EXPECT_TRUE(cut.stopReason.starts_with("line 2, column 24: the space group '-P ' is unknown"))
+      << cut.stopReason;
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // The symmetry operations of the CIF reader: operations read from their "x,y,z" form,
 // with the reason for each one that does not parse, and the space groups of spglib's
 // database found by Hall symbol, Hermann-Mauguin symbol (with its setting) and number.
-#include "readers/cif_symmetry.h"
+#include "formats/cif/cif_symmetry.h"
 
 #include <gtest/gtest.h>
 
@@ -82,6 +82,11 @@ TEST(CifSymmetryTest, OperationsThatDoNotParseSayWhy) {
       {"x y,y,z", "'y' where a sign was expected"},
       {"x,y,z 1/2", "'1' where a sign was expected"},
       {"x,y,*z", "'*' is no x, y, z or number"},
+      {"x,y,z+1/0", "'1/0' is no number: it divides by zero"},
+      {"x,y,z+1/", "'1/' is no number"},
+      {"x,y,2*", "'*' is not followed by x, y or z"},
+      {"x,2* ,z", "'*' is not followed by x, y or z"},
+      {"x,y,2*3", "'*' is not followed by x, y or z"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);

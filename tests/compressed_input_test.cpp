@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <regex>
 
-#include "engine/driver.h"
-#include "engine/errors.h"
+#include "converter/converter.h"
+#include "engine/io/errors.h"
 #include "tests/compression_support.h"
 
 namespace torix {

@@ -1,4 +1,4 @@
-#include "readers/crystal_reader.h"
+#include "formats/crystal/crystal_reader.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The digit writers behind the shortest numbers, checked against printf: eight digits,
 // seventeen digits in both forms (SSE2 and 64-bit words), and seventeen digits with a
 // point put in after each possible number of digits.
-#include "engine/digit_text.h"
+#include "engine/text/digit_text.h"
 
 #include <gtest/gtest.h>
 

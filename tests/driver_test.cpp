@@ -1,11 +1,10 @@
-#include "engine/driver.h"
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
 
-#include "engine/errors.h"
+#include "converter/converter.h"
+#include "engine/io/errors.h"
 #include "tests/test_support.h"
 
 namespace torix {
@@ -36,7 +35,7 @@ TEST_F(DriverTest, ConvertsAndReportsTheStatusTextOnce) {
   const auto outcome = Convert(in, dir.File("out.crs"));
   EXPECT_TRUE(outcome.ran);
   EXPECT_EQ(outcome.atomCount, 1);
-  EXPECT_EQ(outcome.kind, InputKind::Pdb);
+  EXPECT_EQ(outcome.kind, InputKind::PdbCompndFirst);
   EXPECT_EQ(outcome.statusText, "Converted 1 atoms to TORIX format.");
   EXPECT_EQ(progress.finishedCount, 1);
   EXPECT_EQ(progress.finishedText, "Converted 1 atoms to TORIX format.");
@@ -226,7 +225,7 @@ TEST_F(DriverTest, ElementColumnsOnlyWhenAskedAndOnlyInThePdbLayout) {
 }
 
 TEST_F(DriverTest, IdentifyNamesTheKindWithoutWriting) {
-  EXPECT_EQ(converter.Identify(dir.Write("in.pdb", kSmallPdb)), InputKind::Pdb);
+  EXPECT_EQ(converter.Identify(dir.Write("in.pdb", kSmallPdb)), InputKind::PdbCompndFirst);
   EXPECT_EQ(converter.Identify(dir.Write("x", "hello\r\n")), InputKind::Unknown);
   EXPECT_THROW(converter.Identify(dir.File("missing")), IoError);
   EXPECT_EQ(KindName(InputKind::Crystal), "TORIX crystal");

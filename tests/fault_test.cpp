@@ -7,8 +7,8 @@
 
 #include <filesystem>
 
-#include "engine/driver.h"
-#include "engine/errors.h"
+#include "converter/converter.h"
+#include "engine/io/errors.h"
 #include "tests/fault_support.h"
 #include "tests/test_support.h"
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/conversion.h"
-#include "engine/driver.h"
+#include "converter/converter.h"
+#include "engine/conversion/conversion.h"
 #include "tests/reader_test_support.h"
 
 namespace torix {

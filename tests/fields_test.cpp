@@ -1,12 +1,12 @@
-#include "engine/fields.h"
+#include "engine/text/fields.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
-#include "engine/errors.h"
-#include "engine/line.h"
+#include "engine/io/errors.h"
+#include "engine/text/line.h"
 
 namespace torix {
 namespace {

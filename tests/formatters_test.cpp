@@ -1,5 +1,3 @@
-#include "engine/formatters.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,7 +5,12 @@
 #include <limits>
 #include <vector>
 
-#include "engine/fields.h"
+#include "engine/conversion/line_layout.h"
+#include "engine/conversion/save_type_row.h"
+#include "engine/conversion/settings.h"
+#include "engine/model/conversion_options.h"
+#include "engine/text/fields.h"
+#include "formats/pdb/pdb_layout.h"
 #include "tests/reader_test_support.h"
 
 namespace torix {

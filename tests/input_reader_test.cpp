@@ -1,4 +1,4 @@
-#include "readers/input_reader.h"
+#include "formats/torix_input/input_reader.h"
 
 #include <gtest/gtest.h>
 

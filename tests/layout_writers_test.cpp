@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/conversion.h"
-#include "engine/driver.h"
-#include "engine/errors.h"
-#include "engine/layout_writer.h"
-#include "engine/rectangular_cell.h"
-#include "engine/shortest_number.h"
+#include "converter/converter.h"
+#include "engine/conversion/conversion.h"
+#include "engine/conversion/whole_structure_writer.h"
+#include "engine/io/errors.h"
+#include "engine/model/rectangular_cell.h"
+#include "engine/text/shortest_number.h"
 #include "tests/reader_test_support.h"
 #include "tests/test_support.h"
 
@@ -427,9 +427,9 @@ TEST(ShortestNumbers, TheFastPathWritesWhatToCharsWrites) {
   }
 }
 
-// Every double, in both of PutShortestNumber's ways (its own for fractions, to_chars
+// Every double, in both of PutShortestByDragonbox's ways (its own for fractions, to_chars
 // for the rest), gives the bytes std::to_chars gives, and no byte is written past
-// kMaxShortestNumber.
+// kMaxShortest.
 TEST(ShortestNumbers, EveryKindOfDoubleWritesWhatToCharsWrites) {
   std::vector<double> values = {0.1,
                                 0.0001,
@@ -470,15 +470,15 @@ TEST(ShortestNumbers, EveryKindOfDoubleWritesWhatToCharsWrites) {
         std::ldexp(static_cast<double>(next() >> 11), static_cast<int>(next() % 160) - 130));
   }
   for (const double value : values) {
-    char ours[kMaxShortestNumber + 8], theirs[kMaxShortestNumber];
+    char ours[kMaxShortest + 8], theirs[kMaxShortest];
     std::memset(ours, '#', sizeof ours);
-    const std::string_view fast(ours,
-                                static_cast<std::size_t>(PutShortestNumber(ours, value) - ours));
+    const std::string_view fast(
+        ours, static_cast<std::size_t>(PutShortestByDragonbox(ours, value) - ours));
     const std::string_view slow(
-        theirs, static_cast<std::size_t>(
-                    std::to_chars(theirs, theirs + kMaxShortestNumber, value).ptr - theirs));
+        theirs,
+        static_cast<std::size_t>(std::to_chars(theirs, theirs + kMaxShortest, value).ptr - theirs));
     ASSERT_EQ(fast, slow) << "bits " << std::bit_cast<std::uint64_t>(value);
-    ASSERT_EQ(std::string_view(ours + kMaxShortestNumber, 8), "########") << slow;
+    ASSERT_EQ(std::string_view(ours + kMaxShortest, 8), "########") << slow;
   }
 }
 

@@ -1,4 +1,4 @@
-#include "engine/number_format.h"
+#include "engine/text/number_format.h"
 
 #include <gtest/gtest.h>
 

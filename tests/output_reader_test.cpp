@@ -1,4 +1,4 @@
-#include "readers/output_reader.h"
+#include "formats/torix_output/output_reader.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,11 @@
-#include "readers/pdb_reader.h"
-
 #include <gtest/gtest.h>
 
-#include "engine/driver.h"
-#include "engine/formatters.h"
-#include "engine/text_input.h"
+#include "converter/converter.h"
+#include "engine/conversion/save_type_row.h"
+#include "engine/io/text_input.h"
+#include "engine/model/conversion_options.h"
+#include "engine/model/input_kind.h"
+#include "formats/pdb/pdb_compnd_first_reader.h"
 #include "tests/test_support.h"
 
 namespace torix {
@@ -41,7 +42,7 @@ class PdbReaderTest : public ::testing::Test {
   std::string Output() const { return test::ReadFile(dir.File("out")); }
 };
 
-TEST(IsPdbFile, AnswersByLineOneAlone) {
+TEST(IsPdbCompndFirstFile, AnswersByLineOneAlone) {
   test::ScratchDir dir;
   struct Case {
     std::string bytes;
@@ -61,7 +62,7 @@ TEST(IsPdbFile, AnswersByLineOneAlone) {
   };
   for (const auto& c : cases) {
     TextInput input(dir.Write("in", c.bytes));
-    EXPECT_EQ(IsPdbFile(input), c.yes) << c.bytes;
+    EXPECT_EQ(IsPdbCompndFirstFile(input), c.yes) << c.bytes;
     EXPECT_EQ(input.LineNumber(), 0) << "rewound after answering";
   }
 }
@@ -217,7 +218,7 @@ TEST_F(PdbReaderTest, AnLfOnlyFileIsOneLineOnlyUnderTheCrRule) {
   const std::string bytes = "COMPND    X\n" + Atom(1, "C", "1", "1", "1") + "\n";
   converter.lineEnds = LineEnds::Cr;
   auto outcome = ConvertBytes(bytes, SaveType::Alchemy);
-  EXPECT_EQ(outcome.kind, InputKind::Pdb);
+  EXPECT_EQ(outcome.kind, InputKind::PdbCompndFirst);
   EXPECT_EQ(outcome.atomCount, 0);
   EXPECT_EQ(Output(), "    0 ATOMS,     0 BONDS,     0 CHARGES, " + bytes.substr(9) + "\r\n\r\n");
   for (const LineEnds rule : {LineEnds::Auto, LineEnds::Any}) {

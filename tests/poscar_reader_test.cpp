@@ -1,4 +1,4 @@
-#include "readers/poscar_reader.h"
+#include "formats/poscar/poscar_reader.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The double-precision read behind the Python module, the plane cell, where a reader
 // stopped, and the writer of held structures.
-#include "engine/precise_structure.h"
+#include "engine/model/structure.h"
 
 #include <gtest/gtest.h>
 
@@ -9,13 +9,17 @@
 #include <string>
 #include <vector>
 
-#include "engine/cancellable_progress.h"
-#include "engine/driver.h"
-#include "engine/errors.h"
-#include "engine/plane_cell.h"
-#include "engine/rectangular_cell.h"
-#include "engine/stop_place.h"
-#include "engine/structure_writer.h"
+#include "converter/converter.h"
+#include "converter/stop_place.h"
+#include "converter/write_structure.h"
+#include "engine/conversion/progress.h"
+#include "engine/conversion/save_type_row.h"
+#include "engine/conversion/settings.h"
+#include "engine/io/errors.h"
+#include "engine/model/conversion_options.h"
+#include "engine/model/input_kind.h"
+#include "engine/model/made_cell.h"
+#include "engine/model/rectangular_cell.h"
 #include "tests/test_support.h"
 
 namespace torix {
@@ -99,20 +103,20 @@ TEST(PreciseRead, AStopKeepsTheAtomsBeforeIt) {
   EXPECT_FALSE(ReadPrecise(dir.Path() / "none").outcome.ran);
 }
 
-TEST(PlaneCell, HeightIsTheExtentInZPlusRoom) {
+TEST(MadeCell, HeightIsTheExtentInZPlusRoom) {
   const std::vector<double> positions = {
       0, 0, -1.5, 1, 1, 2.5, 0, 0, std::nan(""), 0, 0, std::numeric_limits<double>::infinity()};
-  const PlaneCell cell = PlaneCellOf(4, 6, positions);
+  const MadeCell cell = MadeCellOf(4, 6, positions);
   EXPECT_TRUE(cell.present);
   EXPECT_EQ(cell.a, 4);
   EXPECT_EQ(cell.b, 6);
-  EXPECT_EQ(cell.c, 4 + kCellRoomInZ);
-  EXPECT_EQ(PlaneCellOf(4, 6, {}).c, kCellRoomInZ);
-  EXPECT_FALSE(PlaneCellOf(0, 0, positions).present);
-  EXPECT_TRUE(PlaneCellOf(0, 3, positions).present);
+  EXPECT_EQ(cell.c, 4 + kDefaultVacuum);
+  EXPECT_EQ(MadeCellOf(4, 6, {}).c, kDefaultVacuum);
+  EXPECT_FALSE(MadeCellOf(0, 0, positions).present);
+  EXPECT_TRUE(MadeCellOf(0, 3, positions).present);
 }
 
-TEST(PlaneCell, OnlyARectangularCellAlongXAndYCanBeWritten) {
+TEST(RectangularLengths, OnlyARectangularCellAlongXAndYCanBeWritten) {
   struct Case {
     double rows[3][3];
     const char* message;  // null: written with a = rows[0][0], b = rows[1][1]
@@ -137,7 +141,7 @@ TEST(PlaneCell, OnlyARectangularCellAlongXAndYCanBeWritten) {
   EXPECT_FALSE(turnedText.empty());
   for (const Case& c : cases) {
     if (c.message == nullptr) {
-      const PlaneLengths lengths = RectangularLengths(c.rows);
+      const LengthsAlongXY lengths = RectangularLengths(c.rows);
       EXPECT_EQ(lengths.a, c.rows[0][0]);
       EXPECT_EQ(lengths.b, c.rows[1][1]);
       continue;

@@ -21,7 +21,7 @@ struct OrderCase {
 
 TEST_F(ProbeOrderTest, TheEarlierProbeWins) {
   const OrderCase cases[] = {
-      {"PDB over Alchemy", {"COMPND    3 ATOMS, 0 BONDS, 0 CHARGES"}, InputKind::Pdb},
+      {"PDB over Alchemy", {"COMPND    3 ATOMS, 0 BONDS, 0 CHARGES"}, InputKind::PdbCompndFirst},
       {"Alchemy over crystal",
        {"    0 ATOMS BONDS CHARGES", "", "0 0 0 0 0 0 0 0"},
        InputKind::Alchemy},
@@ -34,7 +34,7 @@ TEST_F(ProbeOrderTest, TheEarlierProbeWins) {
       {"Alchemy over standard PDB", {"REMARK    3 ATOMS, 0 BONDS, 0 CHARGES"}, InputKind::Alchemy},
       {"crystal over standard PDB", {"HEADER", "", "0 0 0 0 0 0 0 0"}, InputKind::Crystal},
       {"output listing over standard PDB", {"REMARK", "Angle Element 1"}, InputKind::Output},
-      {"standard PDB alone", {"HEADER    X", "ATOM"}, InputKind::StandardPdb},
+      {"standard PDB alone", {"HEADER    X", "ATOM"}, InputKind::Pdb},
       {"input file over XYZ where line 2 is an atom line",
        {"1", "   1.000     2.000      3.000  C", "C 0 0 0", "    5.000   6.000"},
        InputKind::Input},
@@ -50,7 +50,7 @@ TEST_F(ProbeOrderTest, TheEarlierProbeWins) {
        InputKind::Crystal},
       {"standard PDB over POSCAR",
        {"TITLE", "1.0", "1 0 0", "0 1 0", "0 0 1", "Si", "1", "Direct", "0 0 0"},
-       InputKind::StandardPdb},
+       InputKind::Pdb},
       {"POSCAR alone",
        {"t", "1.0", "1 0 0", "0 1 0", "0 0 1", "Si", "1", "D", "0 0 0"},
        InputKind::Poscar},
@@ -78,8 +78,10 @@ TEST_F(ProbeOrderTest, UnrecognisedInputLeavesTheOutputEmpty) {
 
 TEST_F(ProbeOrderTest, EachExampleIsRecognisedByItsContent) {
   const std::pair<const char*, InputKind> examples[] = {
-      {"silica.pdb", InputKind::Pdb},       {"quartz.alc", InputKind::Alchemy},
-      {"rocksalt.crs", InputKind::Crystal}, {"model.in", InputKind::Input},
+      {"silica.pdb", InputKind::PdbCompndFirst},
+      {"quartz.alc", InputKind::Alchemy},
+      {"rocksalt.crs", InputKind::Crystal},
+      {"model.in", InputKind::Input},
       {"run.out", InputKind::Output},
   };
   for (const auto& [name, kind] : examples) {

@@ -8,9 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/cancellable_progress.h"
-#include "engine/driver.h"
-#include "engine/fields.h"
+#include "converter/converter.h"
+#include "engine/conversion/progress.h"
+#include "engine/conversion/save_type_row.h"
+#include "engine/model/conversion_options.h"
+#include "engine/model/input_kind.h"
+#include "engine/text/fields.h"
 #include "tests/reader_test_support.h"
 
 namespace torix {
@@ -211,7 +214,7 @@ TEST(ReadStructure, ACancelledReadStopsAtItsNextStep) {
   progress.Cancel();
   const StructureOutcome read =
       converter.ReadStructure(test::ExamplePath("silica.pdb"), {}, progress);
-  EXPECT_EQ(read.kind, InputKind::Pdb);
+  EXPECT_EQ(read.kind, InputKind::PdbCompndFirst);
   EXPECT_TRUE(read.structure.atoms.empty());
   EXPECT_EQ(read.structure.stopReason, ReadCancelled().what());
   EXPECT_EQ(progress.Position(), 0);

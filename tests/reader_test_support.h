@@ -8,9 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/driver.h"
-#include "engine/formatters.h"
-#include "engine/text_input.h"
+#include "converter/converter.h"
+#include "engine/conversion/save_type_row.h"
+#include "engine/io/text_input.h"
+#include "engine/model/conversion_options.h"
+#include "engine/model/input_kind.h"
+#include "formats/pdb/pdb_layout.h"
 #include "tests/test_support.h"
 
 namespace torix::test {

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/number_format.h"
+#include "engine/text/number_format.h"
 #include "tests/test_support.h"
 
 namespace torix {

@@ -13,7 +13,7 @@
 #include <random>
 #include <string>
 
-#include "engine/fields.h"
+#include "engine/text/fields.h"
 #include "tests/test_support.h"
 
 namespace torix {

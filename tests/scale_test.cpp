@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "engine/driver.h"
+#include "converter/converter.h"
 #include "tests/test_support.h"
 
 namespace torix {
@@ -89,7 +89,7 @@ TEST(Scale, AMillionBlankLinesBeforeAndBetweenTheSearchedLines) {
   for (int i = 0; i < 1000000; ++i) pdb += "\r\n";
   pdb += "ATOM      1 C    MOL     1       1.000   2.000   3.000\r\n";
   const Result blanks = Convert(pdb);
-  EXPECT_EQ(blanks.kind, InputKind::Pdb);
+  EXPECT_EQ(blanks.kind, InputKind::PdbCompndFirst);
   EXPECT_EQ(blanks.atomCount, 1);
 }
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/cell.h"
+#include "engine/model/cell.h"
 #include "engine/crystal/bulk_crystal.h"
 
 namespace torix::test {

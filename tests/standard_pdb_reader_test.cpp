@@ -1,12 +1,11 @@
 // PDB files that begin with a standard record rather than COMPND: the probe's record
 // names, the title from TITLE records, element columns, the first model and the
 // first alternate location.
-#include "readers/standard_pdb_reader.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdio>
 
+#include "formats/pdb/pdb_reader.h"
 #include "tests/reader_test_support.h"
 
 namespace torix {
@@ -39,7 +38,7 @@ class StandardPdbTest : public test::ReaderTest {
   // The title as the Alchemy header shows it.
   std::string TitleOf(const std::vector<std::string>& lines) {
     const auto run = ConvertLines(lines, SaveType::Alchemy);
-    EXPECT_EQ(run.kind, InputKind::StandardPdb);
+    EXPECT_EQ(run.kind, InputKind::Pdb);
     const std::string prefix = "    0 ATOMS,     0 BONDS,     0 CHARGES, ";
     const auto first = test::SplitCrLf(run.output).at(0);
     EXPECT_TRUE(first.starts_with(prefix)) << first;
@@ -47,7 +46,7 @@ class StandardPdbTest : public test::ReaderTest {
   }
 };
 
-TEST(IsStandardPdbFile, TakesTheStandardRecordNamesOnLineOne) {
+TEST(IsPdbFile, TakesTheStandardRecordNamesOnLineOne) {
   test::ScratchDir dir;
   const char* const names[] = {"HEADER", "OBSLTE", "TITLE",  "SPLIT",  "CAVEAT", "SOURCE", "KEYWDS",
                                "EXPDTA", "NUMMDL", "MDLTYP", "AUTHOR", "REVDAT", "SPRSDE", "JRNL",
@@ -58,13 +57,13 @@ TEST(IsStandardPdbFile, TakesTheStandardRecordNamesOnLineOne) {
     for (const std::string& line1 :
          {padded + " X\r\n", name + "\r\n", name, name + "\nX\n", padded + "\r\nCOMPND\r\n"}) {
       TextInput input(dir.Write("in", line1));
-      EXPECT_TRUE(IsStandardPdbFile(input)) << line1;
+      EXPECT_TRUE(IsPdbFile(input)) << line1;
       EXPECT_EQ(input.LineNumber(), 0) << "rewound after answering";
     }
   }
 }
 
-TEST(IsStandardPdbFile, WantsTheNameAloneInColumnsOneToSix) {
+TEST(IsPdbFile, WantsTheNameAloneInColumnsOneToSix) {
   test::ScratchDir dir;
   struct Case {
     std::string line1;
@@ -103,7 +102,7 @@ TEST(IsStandardPdbFile, WantsTheNameAloneInColumnsOneToSix) {
   };
   for (const auto& c : cases) {
     TextInput input(dir.Write("in", c.line1));
-    EXPECT_EQ(IsStandardPdbFile(input), c.yes) << c.line1;
+    EXPECT_EQ(IsPdbFile(input), c.yes) << c.line1;
     EXPECT_EQ(input.LineNumber(), 0) << "rewound after answering";
   }
 }
@@ -127,7 +126,7 @@ TEST_F(StandardPdbTest, ReadsTheFirstModelOfAnEntryWithLfLineEnds) {
   crystal.push_back("   12.500  14.250");
 
   auto run = Convert(bytes, SaveType::Crystal);
-  EXPECT_EQ(run.kind, InputKind::StandardPdb);
+  EXPECT_EQ(run.kind, InputKind::Pdb);
   EXPECT_EQ(KindName(run.kind), "PDB");
   EXPECT_EQ(run.atomCount, 8);
   EXPECT_EQ(run.stopReason, "");
@@ -187,19 +186,49 @@ TEST_F(StandardPdbTest, SymbolIsTheElementColumnsElseColumns13To14) {
                        "   6.000     0.000     0.000    O", "    0.000   0.000"}));
 }
 
-TEST_F(StandardPdbTest, OnlyTheFirstAlternateLocationIsKept) {
-  const char locations[] = {' ', 'A', 'B', '1', '2', 'a', 'C'};
+TEST_F(StandardPdbTest, TheFirstAlternateLocationOfEachAtomIsKeptAndTheOthersCounted) {
+  // An atom is told by its chain, residue number, insertion code and name; its first
+  // location is kept whatever it is named ("B" where "A" was left out of the file).
+  const struct {
+    const char* name;
+    char location;
+    const char* residue;  // chain, residue number, insertion code: columns 22-27
+    bool kept;
+  } atoms[] = {
+      {" N", ' ', "A   1 ", true},   {" CA", 'A', "A   1 ", true},  {" CA", 'B', "A   1 ", false},
+      {" CA", 'a', "A   1 ", false}, {" CB", 'B', "A   1 ", true},  {" CB", 'C', "A   1 ", false},
+      {" CA", 'B', "A   2 ", true},  {" CA", 'B', "A   1A", true},  {" CA", 'B', "B   1 ", true},
+      {" OG", '2', "A   1 ", true},  {" OG", '1', "A   1 ", false}, {" CA", 'A', "A   1 ", true},
+  };
   std::vector<std::string> lines = {"HEADER    LOCATIONS"};
-  for (int i = 0; i < 7; ++i) lines.push_back(Atom("ATOM", i + 1, " CA", locations[i], i, 0, 0));
-  lines.push_back("ATOM      8  C");  // ends before column 17: kept, so its x fails
+  std::vector<std::string> expected = {"    8"};
+  int serial = 0;
+  for (const auto& atom : atoms) {
+    ++serial;
+    std::string line = Atom("ATOM", serial, atom.name, atom.location, serial, 0, 0);
+    line.replace(21, 6, atom.residue);
+    lines.push_back(line);
+    if (!atom.kept) continue;
+    char written[64];
+    std::snprintf(written, sizeof written, "%8.3f     0.000     0.000    %c", 1.0 * serial,
+                  atom.name[1]);
+    expected.push_back(written);
+  }
+  expected.push_back("    0.000   0.000");
+  const std::string in = dir.Write("input", CrLfLines(lines));
+  test::RecordingProgress progress;
+  const ConvertOutcome outcome =
+      converter.ConvertFile(in, dir.File("output"), SaveType::Crystal, {}, progress);
+  EXPECT_EQ(outcome.stopReason, "");
+  EXPECT_EQ(outcome.atomCount, 8);
+  EXPECT_EQ(test::ReadFile(dir.File("output")), CrLfLines(expected));
+  EXPECT_EQ(outcome.warnings, (std::vector<std::string>{"4 alternate-location atoms dropped (kept "
+                                                        "the first altloc of each)"}));
+
+  lines.push_back("ATOM     13  C");  // ends before column 17: kept, so its x fails
   const auto run = ConvertLines(lines);
   EXPECT_EQ(run.stopReason,
-            "line 9, columns 31-38: the line ends before the field; a number was expected");
-  EXPECT_EQ(run.output,
-            CrLfLines({"    4", "   0.000     0.000     0.000    C",
-                       "   1.000     0.000     0.000    C", "   3.000     0.000     0.000    C"}));
-  lines.pop_back();
-  EXPECT_EQ(ConvertLines(lines).atomCount, 3);
+            "line 14, columns 31-38: the line ends before the field; a number was expected");
 }
 
 TEST_F(StandardPdbTest, ReadingStopsAtTheFirstEndmdl) {
@@ -232,7 +261,7 @@ TEST_F(StandardPdbTest, LineOneMayBeAnAtomRecordAndSerialsAreRenumbered) {
   const auto run = ConvertLines({"HETATM12345 ZN    ZN A 101       1.000   2.000   3.000",
                                  Atom("ATOM", 7, " O", ' ', 4, 5, 6)},
                                 SaveType::Pdb);
-  EXPECT_EQ(run.kind, InputKind::StandardPdb);
+  EXPECT_EQ(run.kind, InputKind::Pdb);
   EXPECT_EQ(run.atomCount, 2);
   EXPECT_TRUE(run.output.ends_with(
       CrLfLines({"HETATM    1 ZN   MOL     1       1.000   2.000   3.000  1.00  0.00",

@@ -1,7 +1,7 @@
 // The in-memory structure: options applied as the atom-line formatter applies them,
 // symbols gathered with their elements, the header's count bounded by the input's
 // size, coordinates beyond the float range; and the element a symbol names.
-#include "engine/structure.h"
+#include "engine/model/structure.h"
 
 #include <gtest/gtest.h>
 
@@ -9,10 +9,13 @@
 #include <limits>
 #include <string>
 
-#include "engine/elements.h"
-#include "engine/fields.h"
-#include "engine/formatters.h"
-#include "engine/large_block_allocator.h"
+#include "engine/conversion/line_layout.h"
+#include "engine/conversion/save_type_row.h"
+#include "engine/conversion/settings.h"
+#include "engine/model/conversion_options.h"
+#include "engine/model/elements.h"
+#include "engine/model/large_block_allocator.h"
+#include "engine/text/fields.h"
 
 namespace torix {
 namespace {

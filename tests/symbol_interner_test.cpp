@@ -1,14 +1,14 @@
 // The symbol interner's lookup of fields read from text: whatever the blanks around a
 // symbol, however many distinct symbols share its table, each field gets the index
 // and count that trimming it first gives.
-#include "engine/symbol_interner.h"
+#include "engine/model/symbol_interner.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "engine/fields.h"
+#include "engine/text/fields.h"
 
 namespace torix {
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/conversion_state.h"
+#include "engine/conversion/progress.h"
 
 namespace torix::test {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/text_input.h"
+#include "engine/io/text_input.h"
 #include "tests/test_support.h"
 
 namespace torix {

@@ -1,8 +1,8 @@
-#include "engine/text_input.h"
+#include "engine/io/text_input.h"
 
 #include <gtest/gtest.h>
 
-#include "engine/errors.h"
+#include "engine/io/errors.h"
 #include "tests/test_support.h"
 
 namespace torix {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/cell.h"
-#include "engine/precise_structure.h"
+#include "engine/model/cell.h"
+#include "engine/model/structure.h"
 
 namespace torix {
 

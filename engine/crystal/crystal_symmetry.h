@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/cell.h"
+#include "engine/model/cell.h"
 #include "engine/crystal/bulk_crystal.h"
 
 namespace torix {

@@ -9,7 +9,7 @@
 
 #include <vector>
 
-#include "engine/cell.h"
+#include "engine/model/cell.h"
 #include "engine/crystal/bulk_crystal.h"
 
 namespace torix {

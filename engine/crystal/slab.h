@@ -14,8 +14,8 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/atom_sink.h"
-#include "engine/cell.h"
+#include "engine/model/atom_sink.h"
+#include "engine/model/cell.h"
 #include "engine/crystal/crystal_face.h"
 #include "engine/crystal/slab_request.h"
 

@@ -7,7 +7,7 @@
 
 #include <array>
 
-#include "engine/cell.h"
+#include "engine/model/cell.h"
 #include "engine/crystal/integer_vectors.h"
 
 namespace torix {

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "engine/cell.h"
+#include "engine/model/cell.h"
 #include "engine/crystal/integer_vectors.h"
 #include "engine/crystal/surface_lattice.h"
 

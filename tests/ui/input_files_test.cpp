@@ -5,7 +5,7 @@
 
 #include <QPushButton>
 
-#include "engine/driver.h"
+#include "converter/converter.h"
 #include "ui/window/radio_group.h"
 #include "window_fixture.h"
 

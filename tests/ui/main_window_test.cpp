@@ -20,7 +20,7 @@
 #include <cstdlib>
 #include <thread>
 
-#include "engine/driver.h"
+#include "converter/converter.h"
 #include "ui/window/drwatch.h"
 #include "ui/window/progress_bar.h"
 #include "ui/window/radio_group.h"

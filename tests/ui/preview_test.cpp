@@ -15,7 +15,7 @@
 #include <deque>
 #include <limits>
 
-#include "engine/structure.h"
+#include "engine/model/structure.h"
 #include "ui/preview/element_looks.h"
 #include "ui/preview/frame_renderer.h"
 #include "ui/preview/preview_camera.h"

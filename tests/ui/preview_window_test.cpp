@@ -22,8 +22,11 @@
 #include <cstdlib>
 #include <memory>
 
-#include "engine/driver.h"
-#include "engine/save_types.h"
+#include "converter/converter.h"
+#include "engine/conversion/progress.h"
+#include "engine/conversion/save_type_row.h"
+#include "engine/model/input_kind.h"
+#include "formats/save_types.h"
 #include "ui/preview/file_watch.h"
 #include "ui/preview/frame_renderer.h"
 #include "ui/preview/structure_view.h"
@@ -152,7 +155,7 @@ TEST_F(Preview, FollowsTheInputField) {
   TypeInto(form.edtOpen, kSilica);
   WaitForRead();
   ASSERT_NE(Shown(), nullptr);
-  EXPECT_EQ(Shown()->kind, torix::InputKind::Pdb);
+  EXPECT_EQ(Shown()->kind, torix::InputKind::PdbCompndFirst);
   TypeInto(form.edtOpen, kQuartz);
   WaitForRead();
   ASSERT_NE(Shown(), nullptr);
@@ -204,7 +207,7 @@ TEST_F(Preview, AFifoIsLeftToConvertCompressedFilesShowTheirAtoms) {
   TypeInto(form.edtOpen, packed);
   WaitForRead();
   ASSERT_NE(Shown(), nullptr);
-  EXPECT_EQ(Shown()->kind, torix::InputKind::Pdb);
+  EXPECT_EQ(Shown()->kind, torix::InputKind::PdbCompndFirst);
   EXPECT_EQ(Shown()->atoms.size(), 6u);
 
   const QString cut = MakeFile("cut.gz", ReadAll(packed).left(6));

@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "engine/conversion_state.h"
+#include "engine/model/elements.h"
 
 namespace preview {
 

@@ -11,7 +11,7 @@
 #include <map>
 #include <vector>
 
-#include "engine/structure.h"
+#include "engine/model/structure.h"
 #include "ui/preview/preview_camera.h"
 
 namespace preview {

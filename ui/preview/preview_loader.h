@@ -10,8 +10,8 @@
 #include <memory>
 #include <string>
 
-#include "engine/cancellable_progress.h"
-#include "engine/structure.h"
+#include "engine/conversion/progress.h"
+#include "engine/model/structure.h"
 
 // What one read for the preview came to.
 struct PreviewRead {

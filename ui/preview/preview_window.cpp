@@ -12,9 +12,13 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "engine/errors.h"
-#include "engine/input_source.h"
-#include "engine/save_types.h"
+#include "engine/conversion/progress.h"
+#include "engine/conversion/save_type_row.h"
+#include "engine/io/errors.h"
+#include "engine/io/input_source.h"
+#include "engine/model/conversion_options.h"
+#include "engine/model/input_kind.h"
+#include "formats/save_types.h"
 #include "ui/preview/companion_place.h"
 #include "ui/preview/file_watch.h"
 #include "ui/preview/structure_view.h"

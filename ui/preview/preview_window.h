@@ -13,8 +13,8 @@
 #include <optional>
 #include <string>
 
-#include "engine/driver.h"
-#include "engine/structure.h"
+#include "converter/converter.h"
+#include "engine/model/structure.h"
 #include "ui/preview/preview_loader.h"
 
 class QLabel;

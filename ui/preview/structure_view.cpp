@@ -9,7 +9,7 @@
 #include <cmath>
 #include <map>
 
-#include "engine/driver.h"
+#include "converter/converter.h"
 #include "ui/preview/element_looks.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/structure.h"
+#include "engine/model/structure.h"
 #include "ui/preview/frame_renderer.h"
 #include "ui/preview/preview_camera.h"
 

@@ -18,9 +18,10 @@
 #include <span>
 #include <string_view>
 
-#include "engine/save_types.h"
+#include "engine/conversion/save_type_row.h"
+#include "engine/model/conversion_options.h"
+#include "formats/save_types.h"
 #include "ui/preview/preview_window.h"
-#include "ui/window/bar_progress.h"
 #include "ui/window/drwatch.h"
 #include "ui/window/edit_field.h"
 #include "ui/window/path_text.h"
@@ -28,6 +29,7 @@
 #include "ui/window/progress_bar.h"
 #include "ui/window/radio_group.h"
 #include "ui/window/status_bar.h"
+#include "ui/window/window_progress.h"
 
 namespace {
 
@@ -177,7 +179,7 @@ void TForm1::CreateStatusBar() {
   barProg->raise();
   host->SetControl(barProg);
   progress_ =
-      std::make_unique<BarProgress>(*barProg, *barInfo->Panel(QStringLiteral("Info")), Beep);
+      std::make_unique<WindowProgress>(*barProg, *barInfo->Panel(QStringLiteral("Info")), Beep);
   imgWarning = new QLabel(barInfo);
   imgWarning->setGeometry(233, 2, 16, 16);  // the right end of the panel "Info"
   imgWarning->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(16, 16));

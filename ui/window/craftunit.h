@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/conversion_state.h"
-#include "engine/driver.h"
+#include "converter/converter.h"
+#include "engine/conversion/save_type_row.h"
 #include "ui/window/winlayer.h"
 
 class QAction;
@@ -22,7 +22,7 @@ class QMenu;
 class QMenuBar;
 class QPushButton;
 class QTimer;
-class BarProgress;
+class WindowProgress;
 class TDropWatch;
 class TEdit;
 class TfcStatusBar;
@@ -130,5 +130,5 @@ class TForm1 : public QMainWindow {
   void FollowInPreview();
 
   torix::Converter converter_;  // holds the atom-type table for the whole run
-  std::unique_ptr<BarProgress> progress_;
+  std::unique_ptr<WindowProgress> progress_;
 };

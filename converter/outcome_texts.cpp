@@ -1,0 +1,25 @@
+#include "converter/outcome_texts.h"
+
+#include "engine/conversion/save_type_row.h"
+
+namespace torix {
+
+std::string NotRecognisedText(const std::string& namedInput) {
+  return namedInput + " is not a PDB, Alchemy, TORIX crystal, TORIX input or TORIX output file";
+}
+
+std::string StoppedText(const std::string& reason, const std::string& namedOutput) {
+  return "conversion stopped: " + reason + "; " + namedOutput +
+         " keeps the lines written before it";
+}
+
+std::string StatusText(std::int32_t atomCount, SaveType saveType) {
+  std::string text = "Converted ";
+  text += std::to_string(atomCount);
+  text += " atoms to ";
+  text += DisplayName(saveType);
+  text += " format.";
+  return text;
+}
+
+}  // namespace torix

@@ -1,0 +1,21 @@
+// The texts that tell the user how a conversion ended, shared by the command line and
+// the Python module so that both say the same.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "engine/conversion/save_type_row.h"
+
+namespace torix {
+
+// "Converted " + count + " atoms to " + display name + " format."
+std::string StatusText(std::int32_t atomCount, SaveType saveType);
+
+// "'in.txt' is not a PDB, Alchemy, TORIX crystal, TORIX input or TORIX output file"
+std::string NotRecognisedText(const std::string& namedInput);
+
+// "conversion stopped: <reason>; 'out.pdb' keeps the lines written before it"
+std::string StoppedText(const std::string& reason, const std::string& namedOutput);
+
+}  // namespace torix

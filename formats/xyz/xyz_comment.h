@@ -1,0 +1,38 @@
+// The comment line (line 2) of an XYZ file, as read here. Extended XYZ writes key=value
+// pairs there (a value may be "quoted", with backslash escapes, or {braced}); these
+// keys are read, whatever their letter case:
+//
+//   Lattice="ax ay az bx by bz cx cy cz"  the cell, three vectors as given
+//   pbc="T T F"                           which of a, b, c repeat (T T T when only a
+//                                         Lattice is given; without a Lattice there is
+//                                         no cell)
+//   Properties=species:S:1:pos:R:3:...    the columns of the atom lines, each entry
+//                                         name:type:count (default species:S:1:pos:R:3)
+//   title="..."                           Title
+//
+// Title = the title value; without one, the comment trimmed when it holds none of
+// Lattice, pbc and Properties (a plain XYZ file), else empty.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "engine/model/cell.h"
+#include "engine/text/line.h"
+
+namespace torix::xyz {
+
+// What the comment line says about the frame.
+struct Frame {
+  std::string title;
+  std::optional<Cell> cell;
+  int speciesColumn = 0;   // word indices (from 0) of the species and of x
+  int positionColumn = 1;  // (y and z follow x)
+};
+
+// What `line`, the comment line, says. Raises ConversionError, naming the columns, for
+// a value that does not parse. `note`, where given, receives what the user should
+// read about the frame (pbc without a Lattice).
+Frame FrameOf(const Line& line, std::string* note);
+
+}  // namespace torix::xyz

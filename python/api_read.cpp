@@ -1,0 +1,78 @@
+// read and identify: a file into a Structure, and the kind of a file.
+#include <optional>
+
+#include "converter/converter.h"
+#include "converter/outcome_texts.h"
+#include "engine/conversion/progress.h"
+#include "engine/model/structure.h"
+#include "formats/input_kinds.h"
+#include "python/api.h"
+#include "python/errors.h"
+#include "python/run_released.h"
+#include "python/settings.h"
+
+namespace py = pybind11;
+
+namespace torix::python {
+
+PyStructure Read(const py::object& pathObject, const std::optional<std::string>& kind, bool mirrorZ,
+                 bool transposeXY, const std::string& lineEnds,
+                 const std::string& decimalSeparator) {
+  const std::string path = PathOf(pathObject);
+  const Settings settings = SettingsOf(mirrorZ, transposeXY, lineEnds, decimalSeparator, false);
+  const InputKind from = kind ? KindNamed(*kind) : InputKind::Unknown;
+  std::optional<PreciseStructureBuilder> builder;
+  SinkOutcome outcome;
+  try {
+    outcome = RunReleased([&](const std::atomic<bool>& stop) {
+      Converter converter;
+      settings.Apply(converter);
+      converter.from = from;
+      SilentProgress progress;
+      return converter.ReadInto(
+          path, settings.options, progress,
+          [&](std::uint64_t inputBytes) -> AtomSink& {
+            return builder.emplace(settings.options, inputBytes);
+          },
+          &stop);
+    });
+  } catch (const IoError& e) {
+    RaiseOsError(e);
+  }
+  if (!outcome.ran) RaiseNoFile(path);
+  if (outcome.kind == InputKind::Unknown) {
+    RaiseNotRecognised(NotRecognisedText(Quoted(path)), path);
+  }
+  PreciseStructure read = builder->Take();
+  read.kind = outcome.kind;
+  read.stopReason = std::move(outcome.stopReason);
+  if (!read.stopReason.empty()) {
+    const std::string reason = read.stopReason;
+    const auto atoms = read.AtomCount();
+    py::object structure = py::cast(PyStructure::FromEngine(std::move(read)));
+    RaiseBadLine(Quoted(path) + " stopped at a bad line: " + reason + "; the " +
+                     std::to_string(atoms) + " atoms before it are on the exception",
+                 reason, path, py::int_(atoms), structure);
+  }
+  return PyStructure::FromEngine(std::move(read));
+}
+
+py::object Identify(const py::object& pathObject, const std::string& lineEnds) {
+  const std::string path = PathOf(pathObject);
+  const Settings settings = SettingsOf(false, false, lineEnds, ".", false);
+  if (!IsExistingFile(path)) RaiseNoFile(path);
+  InputKind kind = InputKind::Unknown;
+  try {
+    kind = RunReleased([&](const std::atomic<bool>&) {
+      Converter converter;
+      settings.Apply(converter);
+      return converter.Identify(path);
+    });
+  } catch (const IoError& e) {
+    RaiseOsError(e);
+  }
+  if (kind == InputKind::Unknown) return py::none();
+  return py::str(std::string(KindName(kind)));
+}
+
+}  // namespace torix::python

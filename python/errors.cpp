@@ -1,0 +1,83 @@
+#include "python/errors.h"
+
+#include <cerrno>
+
+#include "converter/stop_place.h"
+#include "engine/io/path_checks.h"
+#include "python/structure_object.h"
+
+namespace py = pybind11;
+
+namespace torix::python {
+namespace {
+
+constexpr const char* kModuleName = "torixcraft._torixcraft";
+
+[[noreturn]] void RaiseNamed(const py::object& exception) {
+  PyErr_SetObject(reinterpret_cast<PyObject*>(Py_TYPE(exception.ptr())), exception.ptr());
+  throw py::error_already_set();
+}
+
+py::object ErrorClass(const char* name) { return py::module_::import(kModuleName).attr(name); }
+
+}  // namespace
+
+[[noreturn]] void RaiseOsError(const IoError& error) {
+  py::object exception =
+      py::module_::import("builtins")
+          .attr("OSError")(error.Code(), TextOf(error.what()), TextOf(error.Path()));
+  RaiseNamed(exception);
+}
+
+[[noreturn]] void RaiseNoFile(const std::string& path) {
+  if (IsExistingFolder(path)) RaiseOsError(IoError(EISDIR, "A folder, not a file", path));
+  RaiseOsError(MakeIoError(ENOENT, path));
+}
+
+[[noreturn]] void RaiseNotRecognised(const std::string& message, const std::string& path) {
+  py::object exception = ErrorClass("NotRecognisedError")(TextOf(message));
+  exception.attr("path") = TextOf(path);
+  RaiseNamed(exception);
+}
+
+[[noreturn]] void RaiseBadLine(const std::string& message, const std::string& reason,
+                               const std::string& path, py::object atomsRead,
+                               py::object structure) {
+  py::object exception = ErrorClass("BadLineError")(TextOf(message));
+  const StopPlace place = StopPlaceOf(reason);
+  exception.attr("reason") = TextOf(reason);
+  exception.attr("path") = TextOf(path);
+  exception.attr("line") = place.line > 0 ? py::object(py::int_(place.line)) : py::none();
+  exception.attr("columns") =
+      place.firstColumn > 0
+          ? py::object(py::make_tuple(
+                place.firstColumn,
+                place.lastColumn > 0 ? py::object(py::int_(place.lastColumn)) : py::none()))
+          : py::none();
+  exception.attr("atoms_read") = atomsRead;
+  exception.attr("structure") = structure;
+  RaiseNamed(exception);
+}
+
+void DefineErrors(py::module_& module) {
+  py::object base = py::reinterpret_steal<py::object>(PyErr_NewExceptionWithDoc(
+      "torixcraft.Error", "Base of the errors a TORIX file raises when it is read.",
+      PyExc_ValueError, nullptr));
+  module.attr("Error") = base;
+  module.attr("NotRecognisedError") = py::reinterpret_steal<py::object>(PyErr_NewExceptionWithDoc(
+      "torixcraft.NotRecognisedError",
+      "The file is not a PDB, Alchemy, TORIX crystal, TORIX input or TORIX output file "
+      ".path names it.",
+      base.ptr(), nullptr));
+  module.attr("BadLineError") = py::reinterpret_steal<py::object>(PyErr_NewExceptionWithDoc(
+      "torixcraft.BadLineError",
+      "The reader stopped at a line it cannot read. .reason is the command line's text "
+      "(\"line 12, columns 31-38: 'x.5' is not a number\"), .line the line number "
+      "(None if the reason names none), .columns (first, last) or (first, None) for "
+      "'to the end' or None, .path the input; for tc.read .atoms_read and .structure "
+      "give the atoms read before it, for tc.convert they are None (the output keeps "
+      "the lines written before it).",
+      base.ptr(), nullptr));
+}
+
+}  // namespace torix::python
