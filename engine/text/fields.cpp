@@ -4,12 +4,9 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/text/ascii.h"
+
 namespace torix {
-namespace {
-
-constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-}  // namespace
 
 std::optional<std::int32_t> ParseInteger(std::string_view text) {
   std::size_t i = 0;
