@@ -15,9 +15,15 @@ for input in examples/*; do
   name=$(basename "$input")
   kind=$(build/cli/torixcraft-convert --identify "$input" || true)
   echo "$input: $kind"
-  for format in alchemy pdb crystal; do
-    case $format in alchemy) ext=alc ;; pdb) ext=pdb ;; crystal) ext=crs ;; esac
+  for format in alchemy pdb crystal xyz poscar cif; do
+    case $format in
+      alchemy) ext=alc ;; pdb) ext=pdb ;; crystal) ext=crs ;; xyz) ext=xyz ;; poscar) ext=vasp ;; cif) ext=cif ;;
+    esac
     [ "$ext" = "${name##*.}" ] && continue  # keep an example apart from its own conversion
-    build/cli/torixcraft-convert -d . -t "$format" "$input" "out/${name%.*}.$ext" | sed 's/^/  /'
+    options=(-d . -t "$format")
+    # A TORIX crystal holds a rectangular a x b cell: a slanted one (the hexagonal GaN)
+    # becomes its smallest rectangular supercell.
+    if [ "$format" = crystal ] && [ "$kind" = XYZ ]; then options+=(--rectangular); fi
+    build/cli/torixcraft-convert "${options[@]}" "$input" "out/${name%.*}.$ext" 2>&1 | sed 's/^/  /'
   done
 done

@@ -137,7 +137,8 @@ def check_install(args):
                     raise Failure("installed %s -t %s wrote other bytes" % (example, layout))
         batch = os.path.join(scratch, "batch")
         got = run([installed, "-d", ".", "-t", "pdb", "-j", "2", "-o", batch, args.examples])
-        if got.returncode != 0 or not got.stdout.endswith("%d converted\n" % len(EXAMPLES)):
+        every = len(os.listdir(args.examples))
+        if got.returncode != 0 or not got.stdout.endswith("%d converted\n" % every):
             raise Failure("installed batch: %d %r %r" % (got.returncode, got.stdout, got.stderr))
         for example in EXAMPLES:
             name = os.path.splitext(example)[0] + ".pdb"
