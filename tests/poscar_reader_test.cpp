@@ -270,7 +270,11 @@ TEST_F(PoscarReaderTest, ProbeLooksAtTheScaleTheVectorsAndTheCounts) {
       {"three numbers, the first negative", file("-1 1 1", {"Si", "1", "D", "0 0 0"}),
        InputKind::Unknown},
       {"three numbers, the last 0", file("1 1 0", {"Si", "1", "D", "0 0 0"}), InputKind::Unknown},
-      {"three numbers and a word", file("1 2 3 Fe", {"Si", "1", "D", "0 0 0"}), InputKind::Poscar},
+      {"three numbers and a word", file("1 2 3 Fe", {"Si", "1", "D", "0 0 0"}), InputKind::Unknown},
+      {"three numbers and a comment", file("1 2 3 ! x, y, z", {"Si", "1", "D", "0 0 0"}),
+       InputKind::Poscar},
+      {"one number and words", file("-125.0 the volume", {"Si", "1", "D", "0 0 0"}),
+       InputKind::Poscar},
   };
   for (const auto& c : cases) {
     const std::string bytes = LfLines(c.lines);
@@ -282,18 +286,23 @@ TEST_F(PoscarReaderTest, ProbeLooksAtTheScaleTheVectorsAndTheCounts) {
 }
 
 // A TORIX input file whose count line is lost: line 2 is its first atom line, and the
-// atom lines after it have three numbers each, as a POSCAR file's vectors do.
+// atom lines after it have three numbers each, as a POSCAR file's vectors do; its cell
+// line reads as counts.
 TEST_F(PoscarReaderTest, AnInputFileWithoutItsCountLineIsNotRecognised) {
-  const std::vector<std::string> lines = {
-      "  -6.4615   -5.9130   -999.999  Fe", "  -6.4615   -5.9130   -999.999  Fe",
-      "  -4.1000    2.5000      1.000  O",  "   1.2000    3.0000      2.000  O",
-      "   0.5000    0.5000      0.500  O",  "   5         6",
-      "   0.5000    0.5000      0.500  O"};
-  for (const std::string& bytes : {LfLines(lines), test::CrLfLines(lines)}) {
-    EXPECT_EQ(converter.Identify(dir.Write("lost", bytes)), InputKind::Unknown);
-    const auto run = Convert(bytes, SaveType::Crystal);
-    EXPECT_EQ(run.kind, InputKind::Unknown);
-    EXPECT_EQ(run.output, "");
+  for (const std::string first :
+       {"  -6.4615   -5.9130   -999.999  Fe", "   6.4615    5.9130    999.999  Fe"}) {
+    const std::vector<std::string> lines = {first,
+                                            first,
+                                            "  -4.1000    2.5000      1.000  O",
+                                            "   1.2000    3.0000      2.000  O",
+                                            "   0.5000    0.5000      0.500  O",
+                                            "   5         6"};
+    for (const std::string& bytes : {LfLines(lines), test::CrLfLines(lines)}) {
+      EXPECT_EQ(converter.Identify(dir.Write("lost", bytes)), InputKind::Unknown) << first;
+      const auto run = Convert(bytes, SaveType::Crystal);
+      EXPECT_EQ(run.kind, InputKind::Unknown) << first;
+      EXPECT_EQ(run.output, "") << first;
+    }
   }
 }
 

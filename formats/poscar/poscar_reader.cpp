@@ -66,19 +66,22 @@ int LeadingNumbers(std::string_view text, int most) {
   return numbers;
 }
 
-// Line 2 as VASP reads it: one scale factor, positive or (a volume) negative, or three
-// positive factors, one each for x, y and z; words after them (a comment) are allowed.
-// A line of four numbers, or of three of which one is not positive, is no scale: an
-// atom line of another format ("-6.4615 -5.9130 -999.999 Fe") reads so.
+// Line 2 as VASP reads it: one scale factor, positive or (a volume) negative, with
+// any words after it (a comment), or three positive factors, one each for x, y and z,
+// with nothing after them but a comment that begins with ! or #. A line of four
+// numbers, of three of which one is not positive, or of three and a word is no scale:
+// an atom line of another format ("-6.4615 -5.9130 -999.999 Fe") reads so.
 bool IsScaleLine(std::string_view text) {
   Words words(text);
   std::array<double, 4> numbers{};
   int count = 0;
-  for (std::string_view word = words.Next(); count < 4 && IsNumberWord(word); word = words.Next()) {
+  std::string_view word = words.Next();
+  for (; count < 4 && IsNumberWord(word); word = words.Next()) {
     numbers[static_cast<std::size_t>(count++)] = *ParseReal(word, '.');
   }
   if (count == 1) return numbers[0] != 0;
-  return count == 3 && numbers[0] > 0 && numbers[1] > 0 && numbers[2] > 0;
+  const bool commentOrNothing = word.empty() || word[0] == '!' || word[0] == '#';
+  return count == 3 && numbers[0] > 0 && numbers[1] > 0 && numbers[2] > 0 && commentOrNothing;
 }
 
 // A counts line: integers, at least one, every one positive; words after them (a
