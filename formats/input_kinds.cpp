@@ -3,9 +3,12 @@
 // it says no. The standard PDB probe comes after it, so that no file an earlier probe
 // takes changes kind. The XYZ probe stands before the TORIX input-file probe, whose
 // line 1 (an integer alone) XYZ files share, but takes only files whose line 2 the
-// input-file reader could not read. POSCAR and then CIF come last; POSCAR once more before the
-// crystal probe for the POSCAR files that it would take and its reader then refuse
-// (a vector a such as "0.0000000000000000 2.82 2.82" reads as crystal digits).
+// input-file reader could not read (or, when it could read line 2, a numeric comment,
+// whose XYZ atom lines it could not read). POSCAR and then CIF come last; POSCAR once
+// more before the crystal probe for the POSCAR files that it would take and its reader
+// then refuse (a vector a such as "0.0000000000000000 2.82 2.82" reads as crystal
+// digits), and XYZ too, for those whose first atom line, an atomic number and its
+// position ("1 0.0 0.0 0.0 0.0"), reads so.
 #include "formats/input_kinds.h"
 
 #include <array>
@@ -68,10 +71,11 @@ std::string KindWords() {
 }
 
 std::span<const ReaderEntry> ReaderTable() {
-  static constexpr std::array<ReaderEntry, 10> kTable = {{
+  static constexpr std::array<ReaderEntry, 11> kTable = {{
       {InputKind::PdbCompndFirst, IsPdbCompndFirstFile, ConvertPdbCompndFirst},
       {InputKind::Alchemy, IsAlchemyFile, ConvertAlchemy},
       {InputKind::Poscar, IsPoscarFileTakenForCrystal, ConvertPoscar},
+      {InputKind::Xyz, IsXyzFileTakenForCrystal, ConvertXyz},
       {InputKind::Crystal, IsCrystalFile, ConvertCrystal},
       {InputKind::Xyz, IsXyzFile, ConvertXyz},
       {InputKind::Input, IsInputFile, ConvertInput},

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "engine/text/words.h"
 #include "tests/reader_test_support.h"
 
 namespace torix {
@@ -262,6 +263,18 @@ TEST_F(PoscarReaderTest, ProbeLooksAtTheScaleTheVectorsAndTheCounts) {
       {"a vector of two numbers",
        {"comment", "1.0", "1 0", "0 1 0", "0 0 1", "Si", "1", "D", "0 0 0"},
        InputKind::Unknown},
+      {"a negative scale, the volume", file("-125.0", {"Si", "1", "D", "0 0 0"}),
+       InputKind::Poscar},
+      {"a scale of 0", file("0.0", {"Si", "1", "D", "0 0 0"}), InputKind::Unknown},
+      {"four numbers", file("1 1 1 1", {"Si", "1", "D", "0 0 0"}), InputKind::Unknown},
+      {"three numbers, the first negative", file("-1 1 1", {"Si", "1", "D", "0 0 0"}),
+       InputKind::Unknown},
+      {"three numbers, the last 0", file("1 1 0", {"Si", "1", "D", "0 0 0"}), InputKind::Unknown},
+      {"three numbers and a word", file("1 2 3 Fe", {"Si", "1", "D", "0 0 0"}), InputKind::Unknown},
+      {"three numbers and a comment", file("1 2 3 ! x, y, z", {"Si", "1", "D", "0 0 0"}),
+       InputKind::Poscar},
+      {"one number and words", file("-125.0 the volume", {"Si", "1", "D", "0 0 0"}),
+       InputKind::Poscar},
   };
   for (const auto& c : cases) {
     const std::string bytes = LfLines(c.lines);
@@ -270,6 +283,119 @@ TEST_F(PoscarReaderTest, ProbeLooksAtTheScaleTheVectorsAndTheCounts) {
     Probe(IsPoscarFile, bytes, &after);
     EXPECT_EQ(after, "comment") << c.name << ": rewound";
   }
+}
+
+// A TORIX input file whose count line is lost: line 2 is its first atom line, and the
+// atom lines after it have three numbers each, as a POSCAR file's vectors do; its cell
+// line reads as counts.
+TEST_F(PoscarReaderTest, AnInputFileWithoutItsCountLineIsNotRecognised) {
+  for (const std::string first :
+       {"  -6.4615   -5.9130   -999.999  Fe", "   6.4615    5.9130    999.999  Fe"}) {
+    const std::vector<std::string> lines = {first,
+                                            first,
+                                            "  -4.1000    2.5000      1.000  O",
+                                            "   1.2000    3.0000      2.000  O",
+                                            "   0.5000    0.5000      0.500  O",
+                                            "   5         6"};
+    for (const std::string& bytes : {LfLines(lines), test::CrLfLines(lines)}) {
+      EXPECT_EQ(converter.Identify(dir.Write("lost", bytes)), InputKind::Unknown) << first;
+      const auto run = Convert(bytes, SaveType::Crystal);
+      EXPECT_EQ(run.kind, InputKind::Unknown) << first;
+      EXPECT_EQ(run.output, "") << first;
+    }
+  }
+}
+
+// VASP 4 files whose line 1 is a chemical formula: its elements, in order, are the
+// species when they are one per count and its numbers the counts or in one ratio to
+// them; any other title leaves the file without species, as before.
+TEST_F(PoscarReaderTest, Vasp4TakesItsSpeciesFromAFormulaThatFitsTheCounts) {
+  const std::string noSpecies = "the file names no species";
+  const struct {
+    const char* title;
+    const char* counts;
+    std::vector<std::string> species;  // empty: no species
+  } cases[] = {
+      {"Fe4P4O16", "4 4 16", {"Fe", "P", "O"}},
+      {"Li4Mn2O6 (C2/m)", "4 2 6", {"Li", "Mn", "O"}},
+      {"Fe2O3 hematite, relaxed", "4 6", {"Fe", "O"}},  // in one ratio, 2
+      {"Fe4P4O16", "1 1 4", {"Fe", "P", "O"}},          // in one ratio, 1/4
+      {"NaCl", "1 1", {"Na", "Cl"}},                    // no numbers: 1 each
+      {"Co", "2", {"Co"}},                              // cobalt, not C and o
+      {"CO", "1 1", {"C", "O"}},
+      {"SiO2Si", "1 2 1", {"Si", "O", "Si"}},  // the order of the blocks
+      {"Fe2O3", "4 5", {}},                    // not in one ratio
+      {"Fe2O3", "2 3 1", {}},                  // a count too many
+      {"Fe2O3Al", "2 3", {}},                  // an element too many
+      {"fe2o3", "2 3", {}},                    // symbols in their case only
+      {"Xx2O3", "2 3", {}},                    // no element Xx
+      {"Fe0O3", "2 3", {}},                    // no element 0 times
+      {"Li0.5CoO2", "1 2 4", {}},              // not whole numbers
+      {"POSCAR", "1 1 1 1", {}},
+      {"(Fe2O3)", "2 3", {}},  // the formula is the first word
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> lines = {c.title, "1.0",    "4 0 0", "0 4 0",
+                                      "0 0 4", c.counts, "Direct"};
+    Words counts(c.counts);
+    std::int32_t atoms = 0;
+    for (std::string_view w = counts.Next(); !w.empty(); w = counts.Next())
+      atoms += *ParseInteger(w);
+    for (std::int32_t i = 0; i < atoms; ++i) lines.push_back("0 0 0." + std::to_string(i));
+    const auto read = Read(LfLines(lines));
+    EXPECT_EQ(read.kind, InputKind::Poscar) << c.title;
+    const Structure& s = read.structure;
+    if (c.species.empty()) {
+      EXPECT_NE(s.stopReason.find(noSpecies), std::string::npos) << c.title << ": " << s.stopReason;
+      continue;
+    }
+    EXPECT_EQ(s.stopReason, "") << c.title;
+    EXPECT_EQ(s.title, c.title);
+    std::vector<std::string> blocks;
+    for (const auto& atom : s.atoms) {
+      const std::string& symbol = s.symbols[atom.symbol].text;
+      if (blocks.empty() || blocks.back() != symbol) blocks.push_back(symbol);
+    }
+    EXPECT_EQ(blocks, c.species) << c.title;
+    EXPECT_EQ(static_cast<std::int32_t>(s.atoms.size()), atoms) << c.title;
+  }
+
+  // --species wins over the formula.
+  converter.readerSettings.species = {"Ge", "S"};
+  const auto given = Read(LfLines(
+      {"Fe2O3", "1.0", "4 0 0", "0 4 0", "0 0 4", "1 1", "Direct", "0 0 0", "0.5 0.5 0.5"}));
+  ExpectAtoms(given.structure, {{"Ge", 0, 0, 0}, {"S", 2, 2, 2}});
+}
+
+// A UTF-8 byte-order mark before line 1 belongs to no title and to no species name.
+TEST_F(PoscarReaderTest, AByteOrderMarkBeforeLineOneIsLeftOut) {
+  const std::string mark = "\xef\xbb\xbf";
+  const auto vasp4 = Read(mark + LfLines({"Si O", "1.0", "5 0 0", "0 5 0", "0 0 5", "1 1", "Direct",
+                                          "0 0 0", "0.5 0 0"}));
+  EXPECT_EQ(vasp4.kind, InputKind::Poscar);
+  EXPECT_EQ(vasp4.structure.stopReason, "");
+  EXPECT_EQ(vasp4.structure.title, "Si O");
+  ExpectAtoms(vasp4.structure, {{"Si", 0, 0, 0}, {"O", 2.5, 0, 0}});
+
+  const auto formula =
+      Read(mark + LfLines({"Fe2O3", "1.0", "5 0 0", "0 5 0", "0 0 5", "2 3", "Direct", "0 0 0",
+                           "0 0 0", "0 0 0", "0 0 0", "0 0 0"}));
+  EXPECT_EQ(formula.structure.stopReason, "");
+  EXPECT_EQ(formula.structure.title, "Fe2O3");
+
+  const auto vasp5 = Read(mark + LfLines(kRockSalt));
+  EXPECT_EQ(vasp5.kind, InputKind::Poscar);
+  EXPECT_EQ(vasp5.structure.title, "NaCl rock salt");
+  EXPECT_EQ(vasp5.structure.atoms.size(), 4u);
+
+  // In the layouts too: the PDB layout's COMPND line holds the title.
+  const auto pdb = Convert(mark + LfLines(kRockSalt), SaveType::Pdb);
+  EXPECT_EQ(test::SplitCrLf(pdb.output)[0], "COMPND    NaCl rock salt");
+
+  // A mark elsewhere in line 1 is part of the title.
+  const auto inside =
+      Read(LfLines({"Si " + mark, "1.0", "5 0 0", "0 5 0", "0 0 5", "Si", "1", "Direct", "0 0 0"}));
+  EXPECT_EQ(inside.structure.title, "Si " + mark);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // A file that two probes would accept goes to the one the driver asks first:
-// PDB (COMPND first), Alchemy, POSCAR (only files the crystal reader cannot read),
-// TORIX crystal, XYZ (only files the input-file reader cannot read), TORIX input file,
+// PDB (COMPND first), Alchemy, POSCAR and XYZ (only files the crystal reader cannot
+// read), TORIX crystal, XYZ (only files the input-file reader cannot read), TORIX input file,
 // TORIX output listing, PDB beginning with another standard record, then POSCAR, then CIF.
 #include <gtest/gtest.h>
 
@@ -36,8 +36,17 @@ TEST_F(ProbeOrderTest, TheEarlierProbeWins) {
       {"output listing over standard PDB", {"REMARK", "Angle Element 1"}, InputKind::Output},
       {"standard PDB alone", {"HEADER    X", "ATOM"}, InputKind::Pdb},
       {"input file over XYZ where line 2 is an atom line",
-       {"1", "   1.000     2.000      3.000  C", "C 0 0 0", "    5.000   6.000"},
+       {"1", "   1.000     2.000      3.000  C", "    5.000   6.000", "C 0 0 0"},
        InputKind::Input},
+      {"XYZ over input file where line 2 is an atom line but the input reader stops at line 3",
+       {"1", "   1.000     2.000      3.000  C", "C 0 0 0", "    5.000   6.000"},
+       InputKind::Xyz},
+      {"XYZ over crystal where line 3, Z and a position, reads as digits",
+       {"2", "Properties=Z:I:1:pos:R:3", "1 0.0 0.0 0.0 0.0", "1 0.74 0.0 0.0"},
+       InputKind::Xyz},
+      {"crystal over XYZ where line 4 holds crystal counts",
+       {"2", "Properties=Z:I:1:pos:R:3", "1 0.0 0.0 0.0 0.0", "    1   1", "6 0 0 0"},
+       InputKind::Crystal},
       {"XYZ over input file where line 2 is no atom line",
        {"1", "comment", "C 0 0 0"},
        InputKind::Xyz},

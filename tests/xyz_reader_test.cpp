@@ -215,7 +215,7 @@ TEST_F(XyzReaderTest, BadInputStopsWithTheLineTheColumnsAndTheReason) {
       {"Properties without species",
        {"1", "Properties=pos:R:3:name:S:1", "0 0 0 C"},
        -1,
-       "line 2, columns 12-27: 'pos:R:3:name:S:1' names no species column"},
+       "line 2, columns 12-27: 'pos:R:3:name:S:1' names no species column (nor a Z column)"},
       {"Properties of a bad type",
        {"1", "Properties=species:S:1:pos:X:3", "C 0 0 0"},
        -1,
@@ -252,6 +252,12 @@ struct ProbeCase {
   InputKind kind;
 };
 
+// xtb and CREST write the energy on line 2, which the TORIX input-file reader would take
+// for its first atom line (x "  -13.66" in columns 1-8, y 11-18, z 22-29 all numbers).
+const std::string kEnergyComment = "  -13.6657973764000       6.578450121436101E-002 !mtd6";
+const std::string kH = "H         -0.0000000000        0.7572000000       -0.4692000000";
+const std::string kH2 = "H          0.0000000000       -0.7572000000       -0.4692000000";
+
 // The XYZ probe stands before the TORIX input-file probe; it takes a file only when the
 // input-file reader could not read its line 2.
 TEST_F(XyzReaderTest, TorixInputFilesStayInputFilesAndXyzFilesAreXyz) {
@@ -279,6 +285,27 @@ TEST_F(XyzReaderTest, TorixInputFilesStayInputFilesAndXyzFilesAreXyz) {
        InputKind::Xyz},
       {"test data molecule", test::ReadFile(test::DataPath("bromoethyl_trichlorosilane.xyz")),
        InputKind::Xyz},
+      // Line 2 reads as an input-file atom line; then the body decides.
+      {"numeric comment (an energy and a tag)", LfLines({"2", kEnergyComment, kH, kH2}),
+       InputKind::Xyz},
+      {"numeric comment, one atom (line 3 the input file's cell line)",
+       LfLines({"1", kEnergyComment, kH}), InputKind::Xyz},
+      {"numeric comment, counted line after the body missing", LfLines({"2", kEnergyComment, kH}),
+       InputKind::Input},
+      {"numeric comment, a body line no atom", LfLines({"2", kEnergyComment, kH, "H 0 0"}),
+       InputKind::Input},
+      {"numeric comment, count with a blank after it", LfLines({"1 ", kEnergyComment, kH}),
+       InputKind::Xyz},
+      {"numeric comment, count 0", LfLines({"0", kEnergyComment, kH}), InputKind::Input},
+      // Under the separator H, columns 2-9 "1234567H" and 10-17 "1234567 " are the cell
+      // line's numbers: the input reader reads this file (with -d H), so it stays its.
+      {"input file whose cell line is an XYZ atom line under a letter separator",
+       LfLines({"1", "   1.000     2.000      3.000  C", "H1234567H1234567 0 0 0"}),
+       InputKind::Input},
+      {"atomic numbers instead of species",
+       LfLines({"2", "Properties=Z:I:1:pos:R:3", "14 0 0 0", "8 1.6 0 0"}), InputKind::Xyz},
+      {"atomic number beyond the table", LfLines({"1", "Properties=Z:I:1:pos:R:3", "119 0 0 0"}),
+       InputKind::Input},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(KindName(converter.Identify(dir.Write("probed", c.bytes))), KindName(c.kind))
@@ -305,6 +332,8 @@ TEST_F(XyzReaderTest, InputFileShapesConvertAsTheInputReaderAloneConvertsThem) {
       {"1", "   1.0x0     2.000      3.000  C", cell},
       {"-1", cell},
       {"1", atom.substr(0, 20), cell},
+      {"1", kEnergyComment, cell},
+      {"2", kEnergyComment, "  -1.500     0.250     -9.000  Si", cell},
   };
   for (const SaveType type : {SaveType::Crystal, SaveType::Pdb, SaveType::Alchemy}) {
     for (const auto& shape : shapes) {
@@ -322,6 +351,124 @@ TEST_F(XyzReaderTest, InputFileShapesConvertAsTheInputReaderAloneConvertsThem) {
       }
     }
   }
+}
+
+TEST_F(XyzReaderTest, ANumericCommentLineIsTheTitleAndTheAtomsFollow) {
+  const auto read = Read(LfLines({"    3", kEnergyComment, "O 0.0 0.0 0.1173", kH, kH2}));
+  EXPECT_EQ(read.kind, InputKind::Xyz);
+  const Structure& s = read.structure;
+  EXPECT_EQ(s.stopReason, "");
+  EXPECT_EQ(s.title, "-13.6657973764000       6.578450121436101E-002 !mtd6");
+  EXPECT_FALSE(s.cell.has_value());
+  ExpectAtoms(s, {{"O", 0, 0, 0.1173}, {"H", 0, 0.7572, -0.4692}, {"H", 0, -0.7572, -0.4692}});
+}
+
+// QUIP writes atomic numbers where other files name the species.
+TEST_F(XyzReaderTest, AZColumnWithoutSpeciesGivesTheElementOfEachAtomicNumber) {
+  const auto read = Read(LfLines({
+      "4",
+      R"(Lattice="5.0 0.0 0.0 0.0 5.0 0.0 0.0 0.0 6.0" Properties=id:I:1:Z:I:1:pos:R:3 e=1)",
+      "1 14 0.5 0.5 0.5",
+      "2 8 1.7 0.5 0.5",
+      "3 1 0 0 0",
+      "4 118 1 1 1",
+  }));
+  EXPECT_EQ(read.kind, InputKind::Xyz);
+  EXPECT_EQ(read.structure.stopReason, "");
+  ASSERT_TRUE(read.structure.cell.has_value());
+  ExpectAtoms(read.structure,
+              {{"Si", 0.5, 0.5, 0.5}, {"O", 1.7, 0.5, 0.5}, {"H", 0, 0, 0}, {"Og", 1, 1, 1}});
+
+  // Where both are given, the species named is read.
+  const auto both = Read(LfLines({"1", "Properties=species:S:1:Z:I:1:pos:R:3", "Fe 26 1 2 3"}));
+  ExpectAtoms(both.structure, {{"Fe", 1, 2, 3}});
+  const auto bothSwapped =
+      Read(LfLines({"1", "Properties=Z:I:1:species:S:1:pos:R:3", "6 C 1 2 3"}));
+  ExpectAtoms(bothSwapped.structure, {{"C", 1, 2, 3}});
+}
+
+TEST_F(XyzReaderTest, AZWordThatIsNoAtomicNumberStopsWithItsColumns) {
+  const struct {
+    const char* z;
+    std::string reason;
+  } cases[] = {
+      {"0", "line 4, column 1: '0' is not an atomic number (1 to 118; the Z column of Properties)"},
+      {"119",
+       "line 4, columns 1-3: '119' is not an atomic number (1 to 118; the Z column of "
+       "Properties)"},
+      {"Si",
+       "line 4, columns 1-2: 'Si' is not an atomic number (1 to 118; the Z column of "
+       "Properties)"},
+      {"8.0",
+       "line 4, columns 1-3: '8.0' is not an atomic number (1 to 118; the Z column of "
+       "Properties)"},
+  };
+  for (const auto& c : cases) {
+    converter.from = InputKind::Xyz;
+    const auto run =
+        Convert(LfLines({"2", "Properties=Z:I:1:pos:R:3", "8 0 0 0", std::string(c.z) + " 1 1 1"}),
+                SaveType::Crystal);
+    EXPECT_EQ(run.stopReason, c.reason) << c.z;
+    EXPECT_EQ(test::SplitCrLf(run.output).size(), 2u) << c.z << ": the first atom is kept";
+  }
+  converter.from = InputKind::Xyz;
+  EXPECT_EQ(Convert(LfLines({"1", "Properties=Z:R:1:pos:R:3", "8 0 0 0"})).stopReason,
+            "line 2, columns 12-24: 'Z:R:1:pos:R:3' gives Z another type than I:1");
+  EXPECT_EQ(Convert(LfLines({"1", "Properties=Z:I:1:pos:R:3", "8 0 0"})).stopReason,
+            "line 3, column 6: the line ends before the field; the atom line has 3 words; it "
+            "needs 4 (the atomic number in word 1 and x, y, z in words 2-4 (Properties of "
+            "line 2))");
+}
+
+// ASE reads Lattice and pbc written with commas, in brackets or in single quotes.
+TEST_F(XyzReaderTest, LatticeAndPbcAsAseSpellsThem) {
+  const Vector3 a{3.0, 0.0, 0.0}, b{-1.5, 2.5, 0.0}, c{0.0, 0.0, 12.0};
+  const struct {
+    const char* name;
+    std::string comment;
+    std::array<bool, 3> pbc;
+  } cases[] = {
+      {"commas",
+       R"(Lattice="3.0,0.0,0.0,-1.5,2.5,0.0,0.0,0.0,12.0" pbc="T,T,F")",
+       {true, true, false}},
+      {"commas and blanks",
+       R"(Lattice="3.0, 0.0, 0.0, -1.5, 2.5, 0.0, 0.0, 0.0, 12.0")",
+       {true, true, true}},
+      {"nested brackets",
+       "Lattice=[[3.0,0.0,0.0],[-1.5,2.5,0.0],[0.0,0.0,12.0]] pbc=[T, T, F]",
+       {true, true, false}},
+      {"one bracket",
+       "Lattice=[3.0, 0.0, 0.0, -1.5, 2.5, 0.0, 0.0, 0.0, 12.0] pbc=[F,T,F]",
+       {false, true, false}},
+      {"single quotes",
+       "Lattice='3.0 0.0 0.0 -1.5 2.5 0.0 0.0 0.0 12.0' pbc='T F T'",
+       {true, false, true}},
+      {"single-quoted Properties",
+       R"(Properties='species:S:1:pos:R:3' Lattice={3 0 0 -1.5 2.5 0 0 0 12} pbc="T T T")",
+       {true, true, true}},
+  };
+  for (const auto& k : cases) {
+    const auto read = Read(LfLines({"1", k.comment, "B 0.0 0.0 6.0"}));
+    EXPECT_EQ(read.kind, InputKind::Xyz) << k.name;
+    const Structure& s = read.structure;
+    EXPECT_EQ(s.stopReason, "") << k.name;
+    ASSERT_TRUE(s.cell.has_value()) << k.name;
+    EXPECT_EQ(s.cell->vectors, (std::array<Vector3, 3>{a, b, c})) << k.name;
+    EXPECT_EQ(s.cell->periodic, k.pbc) << k.name;
+    ExpectAtoms(s, {{"B", 0, 0, 6}});
+  }
+  // A quoted title keeps its brackets and commas; a bracketed one loses the brackets.
+  EXPECT_EQ(Read(LfLines({"1", "title='a [b], c'", "B 0 0 0"})).structure.title, "a [b], c");
+  EXPECT_EQ(Read(LfLines({"1", "title=[draft]", "B 0 0 0"})).structure.title, "draft");
+}
+
+TEST_F(XyzReaderTest, BracketsThatDoNotCloseStopWithTheValue) {
+  converter.from = InputKind::Xyz;
+  EXPECT_EQ(Convert(LfLines({"1", "Lattice=[[1,0,0],[0,1,0],[0,0,1]", "C 0 0 0"})).stopReason,
+            "line 2, columns 9-32: '[[1,0,0],[0,1,0],[0,0,1]' has no closing quote or brace (the "
+            "value of Lattice)");
+  EXPECT_EQ(Convert(LfLines({"1", "pbc='T T T", "C 0 0 0"})).stopReason,
+            "line 2, columns 5-10: ''T T T' has no closing quote or brace (the value of pbc)");
 }
 
 }  // namespace

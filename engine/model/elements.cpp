@@ -70,6 +70,11 @@ std::string_view ElementSymbol(std::int32_t atomicNumber) {
   return ElementSymbols[static_cast<std::size_t>(atomicNumber - 1)];
 }
 
+std::string_view KnownElementSymbol(std::int32_t atomicNumber) {
+  if (atomicNumber < 1 || atomicNumber > kKnownElementCount) return {};
+  return SymbolOf(atomicNumber);
+}
+
 std::string_view UsualElementSymbol(std::string_view text) {
   text = Trim(text);
   if (text.empty() || text.size() > 2) return {};

@@ -22,6 +22,10 @@ extern const std::array<std::string_view, kElementCount> ElementSymbols;
 // Symbol of atomic number z (1..92); empty for any other number.
 std::string_view ElementSymbol(std::int32_t atomicNumber);
 
+// Symbol of atomic number z (1..118) as usually written, "H", "He"; empty for any
+// other number.
+std::string_view KnownElementSymbol(std::int32_t atomicNumber);
+
 // The element symbol that `text` names, in its usual case ("SI", "si" and " Si " give
 // "Si"), as the structure formats of today's tools spell them (their readers look
 // elements up by symbol, in that case); empty when the trimmed text names no element

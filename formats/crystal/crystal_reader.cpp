@@ -47,6 +47,13 @@ bool IsDigitsLine(std::string_view line) {
 
 bool IsCrystalFile(TextInput& input) { return LineSays(input, 3, IsDigitsLine); }
 
+bool HasCrystalCounts(TextInput& input) {
+  return LineSays(input, 4, [](std::string_view line) {
+    return ParseInteger(Trim(Cut(line, 2, 5))).has_value() &&
+           ParseInteger(Trim(Cut(line, 6, 9))).has_value();
+  });
+}
+
 std::int32_t ConvertCrystal(Conversion& c) {
   return RunReader(c, [&]() -> std::int32_t {
     // Pass 1: counts and atom types.

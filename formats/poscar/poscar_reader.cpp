@@ -18,8 +18,11 @@
 //                species of the atom's block, in file order
 //
 // A VASP 4 file does not name its species: they come from the reader settings (the
-// command line's --species) or else from line 1 when its words are element symbols,
-// one per count (ASE writes them there).
+// command line's --species), else from line 1 when its words are element symbols, one
+// per count (ASE writes them there), else from line 1 when its first word is a formula
+// that fits the counts ("Fe4P4O16" or "Li4Mn2O6 (C2/m)": its elements, in order, one
+// per count, and its numbers the counts or all in one ratio to them, as "Fe2O3" for
+// the counts 4 6). A UTF-8 byte-order mark before line 1 is not part of the title.
 #include "formats/poscar/poscar_reader.h"
 
 #include <algorithm>
@@ -33,6 +36,7 @@
 
 #include "engine/conversion/conversion.h"
 #include "engine/model/elements.h"
+#include "engine/text/ascii.h"
 #include "engine/text/words.h"
 #include "formats/crystal/crystal_reader.h"
 #include "formats/probe_support.h"
@@ -41,6 +45,7 @@ namespace torix {
 namespace {
 
 constexpr int kMostSpecies = 1000;
+constexpr std::string_view kByteOrderMark = "\xef\xbb\xbf";
 
 // The species a name on line 6 stands for: "Si_pv" and "Si/1a2b" are Si.
 std::string_view SpeciesOf(std::string_view name) {
@@ -59,6 +64,24 @@ int LeadingNumbers(std::string_view text, int most) {
     ++numbers;
   }
   return numbers;
+}
+
+// Line 2 as VASP reads it: one scale factor, positive or (a volume) negative, with
+// any words after it (a comment), or three positive factors, one each for x, y and z,
+// with nothing after them but a comment that begins with ! or #. A line of four
+// numbers, of three of which one is not positive, or of three and a word is no scale:
+// an atom line of another format ("-6.4615 -5.9130 -999.999 Fe") reads so.
+bool IsScaleLine(std::string_view text) {
+  Words words(text);
+  std::array<double, 4> numbers{};
+  int count = 0;
+  std::string_view word = words.Next();
+  for (; count < 4 && IsNumberWord(word); word = words.Next()) {
+    numbers[static_cast<std::size_t>(count++)] = *ParseReal(word, '.');
+  }
+  if (count == 1) return numbers[0] != 0;
+  const bool commentOrNothing = word.empty() || word[0] == '!' || word[0] == '#';
+  return count == 3 && numbers[0] > 0 && numbers[1] > 0 && numbers[2] > 0 && commentOrNothing;
 }
 
 // A counts line: integers, at least one, every one positive; words after them (a
@@ -208,6 +231,51 @@ void CheckVolume(const Cell& cell, std::int64_t lastVectorLine) {
   }
 }
 
+// A chemical formula as a title writes it: element symbols, each with its number (1
+// when none is written), "Fe4P4O16", "Li2MnO3".
+struct FormulaPart {
+  std::string_view symbol;
+  std::int64_t number = 1;
+};
+using Formula = std::vector<FormulaPart>;
+
+// The parts of `word` when the whole word is a formula; none otherwise.
+Formula FormulaOf(std::string_view word) {
+  constexpr std::size_t kMostDigits = 9;
+  Formula formula;
+  for (std::size_t at = 0; at < word.size();) {
+    if (!IsUpper(word[at])) return {};
+    std::size_t length = 1;
+    if (at + 1 < word.size() && IsLowerLetter(word[at + 1])) length = 2;
+    FormulaPart part{word.substr(at, length)};
+    if (!IsElementSymbol(part.symbol)) return {};
+    at += length;
+    const std::size_t digitsFrom = at;
+    while (at < word.size() && IsDigit(word[at])) ++at;
+    if (at > digitsFrom) {
+      if (at - digitsFrom > kMostDigits) return {};
+      part.number = *ParseInteger(word.substr(digitsFrom, at - digitsFrom));
+      if (part.number < 1) return {};
+    }
+    formula.push_back(part);
+  }
+  return formula;
+}
+
+// True when the formula names one element per count and its numbers are the counts
+// or all in one ratio to them.
+bool FitsCounts(const Formula& formula, const Counts& counts) {
+  if (formula.empty() || formula.size() != counts.counts.size()) return false;
+  const std::int64_t firstCount = counts.counts[0];
+  const std::int64_t firstNumber = formula[0].number;
+  for (std::size_t i = 0; i < formula.size(); ++i) {
+    if (std::int64_t{counts.counts[i]} * firstNumber != firstCount * formula[i].number) {
+      return false;
+    }
+  }
+  return true;
+}
+
 // The species of a VASP 4 file, whose line 6 holds `counts`: those of --species, else
 // the words of the title when they are element symbols, one per count.
 std::vector<std::string> Vasp4Species(const Conversion& c, std::string_view title,
@@ -228,6 +296,14 @@ std::vector<std::string> Vasp4Species(const Conversion& c, std::string_view titl
   }
   bool named = species.size() == counts.counts.size();
   for (const std::string& name : species) named = named && IsElementSymbol(name);
+  if (!named) {
+    const Formula formula = FormulaOf(Words(title).Next());
+    if (FitsCounts(formula, counts)) {
+      named = true;
+      species.clear();
+      for (const FormulaPart& part : formula) species.emplace_back(part.symbol);
+    }
+  }
   if (!named) {
     throw ConversionError(
         "line " + std::to_string(counts.lineNumber) +
@@ -308,7 +384,9 @@ struct Header {
 
 Header ReadHeader(Conversion& c) {
   Header header;
-  header.title = std::string(Trim(c.ReadLine().Text()));
+  std::string_view titleLine = c.ReadLine().Text();
+  if (titleLine.starts_with(kByteOrderMark)) titleLine.remove_prefix(kByteOrderMark.size());
+  header.title = std::string(Trim(titleLine));
   const Scale scale = ReadScale(c);
   std::int64_t lastVectorLine = 0;
   header.cell = ReadVectors(c, lastVectorLine);
@@ -364,19 +442,15 @@ void WriteAtoms(Conversion& c, const Header& header) {
 bool IsPoscarFile(TextInput& input) {
   input.Rewind();
   input.ReadLine();
-  bool yes = false;
-  const int scales = LeadingNumbers(input.ReadLine(), 4);
-  if (scales == 1 || scales == 3) {
-    yes = true;
-    for (int i = 0; i < 3 && yes; ++i) yes = LeadingNumbers(input.ReadLine(), 3) == 3;
-    if (yes) {
-      const std::string_view lineSix = input.ReadLine();
-      Words words(lineSix);
-      if (IsCountWord(words.Next())) {
-        yes = IsCountsLine(lineSix);
-      } else {
-        yes = StartsWithLetter(Words(lineSix).Next()) && IsCountsLine(input.ReadLine());
-      }
+  bool yes = IsScaleLine(input.ReadLine());
+  for (int i = 0; i < 3 && yes; ++i) yes = LeadingNumbers(input.ReadLine(), 3) == 3;
+  if (yes) {
+    const std::string_view lineSix = input.ReadLine();
+    Words words(lineSix);
+    if (IsCountWord(words.Next())) {
+      yes = IsCountsLine(lineSix);
+    } else {
+      yes = StartsWithLetter(Words(lineSix).Next()) && IsCountsLine(input.ReadLine());
     }
   }
   input.Rewind();
@@ -384,12 +458,7 @@ bool IsPoscarFile(TextInput& input) {
 }
 
 bool IsPoscarFileTakenForCrystal(TextInput& input) {
-  if (!IsCrystalFile(input)) return false;
-  const bool crystalCounts = LineSays(input, 4, [](std::string_view line) {
-    return ParseInteger(Trim(Cut(line, 2, 5))).has_value() &&
-           ParseInteger(Trim(Cut(line, 6, 9))).has_value();
-  });
-  return !crystalCounts && IsPoscarFile(input);
+  return IsCrystalFile(input) && !HasCrystalCounts(input) && IsPoscarFile(input);
 }
 
 std::int32_t ConvertPoscar(Conversion& c) {

@@ -27,17 +27,18 @@ struct Pair {
   bool hasValue = false;  // false for a key alone
 };
 
-// Reads a key or value that begins at `at`: "quoted" (backslash escapes \" \\ \n \t),
-// {braced}, or bare up to a blank or (for a key) an equals sign.
+// Reads a key or value that begins at `at`: quoted in "double" or 'single' quotes
+// (backslash escapes \" \' \\ \n \t), {braced}, [bracketed] (brackets may nest, as in
+// [[1,0,0],[0,1,0],[0,0,1]]), or bare up to a blank or (for a key) an equals sign.
 std::size_t ReadToken(std::string_view text, std::size_t at, bool isKey, std::string& out,
                       bool& verbatim, bool& closed) {
   out.clear();
   verbatim = true;
   closed = true;
   const std::size_t end = text.size();
-  if (text[at] == '"') {
+  if (const char quote = text[at]; quote == '"' || quote == '\'') {
     ++at;
-    while (at < end && text[at] != '"') {
+    while (at < end && text[at] != quote) {
       if (text[at] == '\\' && at + 1 < end) {
         verbatim = false;
         const char escaped = text[at + 1];
@@ -60,6 +61,19 @@ std::size_t ReadToken(std::string_view text, std::size_t at, bool isKey, std::st
     }
     out.assign(text.substr(at + 1, close - at - 1));
     return close + 1;
+  }
+  if (!isKey && text[at] == '[') {
+    int depth = 0;
+    for (std::size_t look = at; look < end; ++look) {
+      if (text[look] == '[') ++depth;
+      if (text[look] == ']' && --depth == 0) {
+        out.assign(text.substr(at + 1, look - at - 1));
+        return look + 1;
+      }
+    }
+    closed = false;
+    out.assign(text.substr(at + 1));
+    return end;
   }
   const std::size_t from = at;
   while (at < end && !IsBlankOrControl(text[at]) && !(isKey && text[at] == '=')) ++at;
@@ -86,7 +100,8 @@ std::vector<Pair> PairsOf(std::string_view text) {
       while (at < end && IsBlankOrControl(text[at])) ++at;
       pair.hasValue = true;
       pair.first = static_cast<int>(at) + 1;
-      const bool quoted = at < end && (text[at] == '"' || text[at] == '{');
+      const bool quoted =
+          at < end && (text[at] == '"' || text[at] == '\'' || text[at] == '{' || text[at] == '[');
       pair.innerOffset = static_cast<int>(at) + (quoted ? 1 : 0);
       if (at < end) at = ReadToken(text, at, false, pair.value, pair.verbatim, pair.closed);
       pair.last = static_cast<int>(at);  // the column before `first` for an empty value
@@ -96,20 +111,30 @@ std::vector<Pair> PairsOf(std::string_view text) {
   return pairs;
 }
 
-// The words of a value, each with the columns it has in the line (those of the
-// whole value when escapes moved its text).
 struct ValueWord {
   std::string_view text;
   int first, last;
 };
 
+// The words of a value, each with the columns it has in the line (those of the
+// whole value when escapes moved its text). Commas and brackets separate words as
+// blanks do: Lattice="4,0,0,..." and pbc=[T, T, F] are written so.
 std::vector<ValueWord> ValueWords(const Pair& pair) {
+  const auto isSeparator = [](char c) {
+    return IsBlankOrControl(c) || c == ',' || c == '[' || c == ']';
+  };
   std::vector<ValueWord> words;
-  Words split(pair.value);
-  for (std::string_view word = split.Next(); !word.empty(); word = split.Next()) {
-    const int offset = static_cast<int>(word.data() - pair.value.data());
+  const std::string_view value = pair.value;
+  for (std::size_t at = 0; at < value.size();) {
+    if (isSeparator(value[at])) {
+      ++at;
+      continue;
+    }
+    const std::size_t from = at;
+    while (at < value.size() && !isSeparator(value[at])) ++at;
+    const std::string_view word = value.substr(from, at - from);
     if (pair.verbatim) {
-      const int first = pair.innerOffset + offset + 1;
+      const int first = pair.innerOffset + static_cast<int>(from) + 1;
       words.push_back({word, first, first + static_cast<int>(word.size()) - 1});
     } else {
       words.push_back({word, pair.first, pair.last});
@@ -204,7 +229,7 @@ void ReadProperties(const Line& line, const Pair& pair, Frame& frame) {
          " parts separated by ':')");
   }
   int column = 0;
-  int species = -1, position = -1;
+  int species = -1, atomicNumber = -1, position = -1;
   for (std::size_t i = 0; i < parts.size(); i += 3) {
     const std::string_view name = parts[i], type = parts[i + 1];
     const std::optional<std::int32_t> count = ParseInteger(parts[i + 2]);
@@ -219,6 +244,9 @@ void ReadProperties(const Line& line, const Pair& pair, Frame& frame) {
     if (name == "species") {
       if (type != "S" || *count != 1) fail("gives species another type than S:1");
       species = column;
+    } else if (name == "Z") {
+      if (type != "I" || *count != 1) fail("gives Z another type than I:1");
+      atomicNumber = column;
     } else if (name == "pos") {
       if (type != "R" || *count != 3) fail("gives pos another type than R:3");
       position = column;
@@ -228,9 +256,11 @@ void ReadProperties(const Line& line, const Pair& pair, Frame& frame) {
       fail("names more than " + std::to_string(kMostColumns) + " columns");
     }
   }
-  if (species < 0) fail("names no species column");
+  if (species < 0 && atomicNumber < 0) fail("names no species column (nor a Z column)");
   if (position < 0) fail("names no pos column");
-  frame.speciesColumn = species;
+  // The species named wins over the atomic number where a file gives both.
+  frame.speciesIsAtomicNumber = species < 0;
+  frame.speciesColumn = species >= 0 ? species : atomicNumber;
   frame.positionColumn = position;
 }
 
