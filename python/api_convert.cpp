@@ -30,6 +30,13 @@ class StoppableProgress final : public ConversionProgress {
   const std::atomic<bool>& stop_;
 };
 
+// Whether a conversion stopped because the layout refused the input's cell: the
+// conversion's own text for a TORIX crystal of a cell that is not rectangular.
+bool IsCellRefusal(const std::string& reason) {
+  return reason.rfind("the cell's ", 0) == 0 &&
+         reason.find(" cannot be written: a TORIX crystal holds") != std::string::npos;
+}
+
 }  // namespace
 
 ConvertResult Convert(const py::object& inputObject, const py::object& outputObject,
@@ -53,13 +60,18 @@ ConvertResult Convert(const py::object& inputObject, const py::object& outputObj
     RaiseOsError(e);
   }
   if (!outcome.ran) RaiseNoFile(input);
-  if (outcome.kind == InputKind::Unknown) {
+  const bool damaged = !outcome.input.damage.empty() && outcome.stopReason == outcome.input.damage;
+  if (outcome.input.empty) {
+    RaiseEmptyInput(Quoted(input) + " is empty; " + Quoted(output) + " was left empty", input);
+  }
+  if (outcome.kind == InputKind::Unknown && !damaged) {
     RaiseNotRecognised(NotRecognisedText(Quoted(input)) + "; " + Quoted(output) + " was left empty",
                        input);
   }
   if (!outcome.stopReason.empty()) {
-    RaiseBadLine(StoppedText(outcome.stopReason, Quoted(output)), outcome.stopReason, input,
-                 py::none(), py::none());
+    const std::string message = StoppedText(outcome.stopReason, Quoted(output));
+    if (IsCellRefusal(outcome.stopReason)) RaiseCellRefused(message, outcome.stopReason, input);
+    RaiseBadLine(message, outcome.stopReason, input, py::none(), py::none(), damaged);
   }
   return {outcome.atomCount, std::move(outcome.statusText), std::move(outcome.warnings),
           std::string(KindName(outcome.kind)), output};

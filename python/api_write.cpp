@@ -20,6 +20,8 @@ ConvertResult Write(const py::object& pathObject, const PyStructure& structure,
   values.title = structure.title;
   values.cellA = structure.cellA;
   values.cellB = structure.cellB;
+  values.cell = structure.cell;
+  RefuseNonFinite(structure.Positions(), structure.Size());
   values.positions = {structure.Positions(), 3 * structure.Size()};
   std::vector<std::string> symbols;
   for (const StructureSymbol& symbol : structure.symbols) symbols.push_back(symbol.text);
@@ -35,6 +37,8 @@ ConvertResult Write(const py::object& pathObject, const PyStructure& structure,
     });
   } catch (const IoError& e) {
     RaiseOsError(e);
+  } catch (const CellRefused& e) {
+    RaiseCellRefused(e.what(), e.what(), "");
   } catch (const std::invalid_argument& e) {
     throw py::value_error(e.what());
   }

@@ -1,6 +1,8 @@
 #include "python/settings.h"
 
 #include <optional>
+#include <string_view>
+#include <vector>
 
 #include "formats/input_kinds.h"
 #include "formats/save_types.h"
@@ -35,6 +37,20 @@ Settings SettingsOf(bool mirrorZ, bool transposeXY, const std::string& lineEnds,
   }
   settings.decimalSeparator = decimalSeparator[0];
   return settings;
+}
+
+std::string InputKindNames() {
+  std::vector<std::string_view> names;
+  for (const InputKindRow& row : InputKinds()) {
+    if (!row.word.empty())
+      names.push_back(row.name);  // a kind read under another's word is that kind to the user
+  }
+  std::string text;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) text += i + 1 == names.size() ? " or " : ", ";
+    text += names[i];
+  }
+  return text;
 }
 
 InputKind KindNamed(const std::string& word) {

@@ -38,6 +38,10 @@ struct Settings {
 Settings SettingsOf(bool mirrorZ, bool transposeXY, const std::string& lineEnds,
                     const std::string& decimalSeparator, bool pdbElements);
 
+// The names of the input kinds, as a sentence lists them from the engine's table:
+// "PDB, Alchemy, TORIX crystal, ... or CIF".
+std::string InputKindNames();
+
 // The kind a `kind=` word names, as the command line's --from takes it.
 InputKind KindNamed(const std::string& word);
 

@@ -127,9 +127,11 @@ def test_structures_built_in_python(tmp_path):
     s = tc.Structure(["Si", "O", "O"], [[0, 0, 1], [1.5, 0, 2], [0, 1.5, 3]],
                      cell=[[4, 0, 0], [0, 5, 0], [0, 0, 7]], title="built")
     assert (s.kind, s.title, s.symbols, s.pbc) == (None, "built", ["Si", "O", "O"],
-                                                   (True, True, False))
-    np.testing.assert_array_equal(s.cell, [[4, 0, 0], [0, 5, 0], [0, 0, 12]])
-    tc.write(tmp_path / "built.crs", s)
+                                                   (True, True, True))
+    np.testing.assert_array_equal(s.cell, [[4, 0, 0], [0, 5, 0], [0, 0, 7]])
+    # The crystal holds a and b; it says that c is lost.
+    assert tc.write(tmp_path / "built.crs", s).warnings == [
+        "the cell's c of 7 Å is lost: the TORIX crystal layout written here holds a and b only"]
     back = tc.read(tmp_path / "built.crs")
     assert back.symbols == s.symbols
     np.testing.assert_array_equal(back.positions, s.positions)
@@ -140,10 +142,6 @@ def test_structures_built_in_python(tmp_path):
 @pytest.mark.parametrize("symbols,positions,cell,message", [
     (["Si", "O"], [[0, 0, 0]], None, "2 symbols for 1 positions"),
     (["Si"], [[0, 0]], None, r"shape \(N, 3\)"),
-    (["Si"], [[0, 0, 0]], [[5, 0, 0], [-2.5, 4.330127018922193, 0], [0, 0, 5]],
-     "the cell's gamma of 120 degrees cannot be written: a TORIX crystal holds a rectangular "
-     "a x b cell"),
-    (["Si"], [[0, 0, 0]], [[0, 5, 0], [-5, 0, 0], [0, 0, 5]], "a along x and b along y"),
     (["Si"], [[0, 0, 0]], [[5, 0], [0, 5]], r"None, \(a, b\) or a 3x3 array"),
 ])
 def test_values_no_layout_holds_are_refused(symbols, positions, cell, message):
