@@ -14,6 +14,8 @@ class Error(ValueError): ...
 class NotRecognisedError(Error):
     path: str
 
+class EmptyInputError(NotRecognisedError): ...
+
 class BadLineError(Error):
     reason: str
     path: str
@@ -22,6 +24,12 @@ class BadLineError(Error):
     atoms_read: Optional[int]
     structure: Optional[Structure]
 
+class DamagedInputError(BadLineError): ...
+
+class CellRefusedError(Error):
+    reason: str
+    path: Optional[str]
+
 class Structure:
     def __init__(
         self,
@@ -29,7 +37,10 @@ class Structure:
         positions: npt.ArrayLike,
         cell: Optional[npt.ArrayLike] = None,
         title: str = "",
+        pbc: Union[None, bool, Sequence[bool]] = None,
     ) -> None: ...
+    def __getstate__(self) -> tuple[object, ...]: ...
+    def __setstate__(self, state: tuple[object, ...]) -> None: ...
     @property
     def kind(self) -> Optional[str]: ...
     @property
