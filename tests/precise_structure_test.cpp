@@ -189,9 +189,10 @@ TEST(StructureWriter, WritesTheBytesOfAConversion) {
       std::vector<std::string> symbols;
       for (const StructureSymbol& symbol : read.symbols) symbols.push_back(symbol.text);
       const std::string written = (dir.Path() / "written").string();
-      const WrittenStructure result = WriteStructure(
-          written, type, FormatSettings{},
-          {read.title, read.cellA, read.cellB, read.positions, symbols, read.symbolOfAtom});
+      const WrittenStructure result =
+          WriteStructure(written, type, FormatSettings{},
+                         {read.title, read.cellA, read.cellB, read.positions, symbols,
+                          read.symbolOfAtom, std::nullopt});
       Converter converter;
       converter.decimalSeparator = '.';
       SilentProgress progress;
@@ -264,16 +265,18 @@ TEST(StructureWriter, RefusesValuesThatMakeNoStructureBeforeCreatingTheFile) {
   const std::vector<std::string> symbols = {"Si"};
   const std::vector<double> two = {0, 0, 0, 1, 1, 1};
   const std::vector<std::uint32_t> one = {0}, past = {0, 1};
-  EXPECT_THROW(WriteStructure(path, SaveType::Crystal, {}, {"", 0, 0, two, symbols, one}),
-               std::invalid_argument);
-  EXPECT_THROW(WriteStructure(path, SaveType::Crystal, {}, {"", 0, 0, two, symbols, past}),
-               std::invalid_argument);
   EXPECT_THROW(
-      WriteStructure(path, SaveType::Pdb, {}, {"a\rb", 0, 0, {two.data(), 3}, symbols, one}),
+      WriteStructure(path, SaveType::Crystal, {}, {"", 0, 0, two, symbols, one, std::nullopt}),
       std::invalid_argument);
+  EXPECT_THROW(
+      WriteStructure(path, SaveType::Crystal, {}, {"", 0, 0, two, symbols, past, std::nullopt}),
+      std::invalid_argument);
+  EXPECT_THROW(WriteStructure(path, SaveType::Pdb, {},
+                              {"a\rb", 0, 0, {two.data(), 3}, symbols, one, std::nullopt}),
+               std::invalid_argument);
   EXPECT_FALSE(std::filesystem::exists(path));
   EXPECT_THROW(WriteStructure((dir.Path() / "no" / "x").string(), SaveType::Crystal, {},
-                              {"", 0, 0, {two.data(), 3}, symbols, one}),
+                              {"", 0, 0, {two.data(), 3}, symbols, one, std::nullopt}),
                IoError);
 }
 
