@@ -41,12 +41,15 @@ bool IsCellRefusal(const std::string& reason) {
 
 ConvertResult Convert(const py::object& inputObject, const py::object& outputObject,
                       const std::string& to, bool mirrorZ, bool transposeXY, bool pdbElements,
-                      const std::string& lineEnds, const std::string& decimalSeparator) {
+                      const std::string& lineEnds, const std::string& decimalSeparator,
+                      const py::object& from, const py::object& species,
+                      const std::string& occupancy, const py::object& vacuum, bool rectangular) {
   const std::string input = PathOf(inputObject);
   const std::string output = PathOf(outputObject);
   const SaveType saveType = SaveTypeNamed(to);
-  const Settings settings =
-      SettingsOf(mirrorZ, transposeXY, lineEnds, decimalSeparator, pdbElements);
+  Settings settings = SettingsOf(mirrorZ, transposeXY, lineEnds, decimalSeparator, pdbElements);
+  SetReadSettings(settings, py::none(), from, species, occupancy);
+  SetCellSettings(settings, vacuum, rectangular);
   if (output.empty()) throw py::value_error("the output path is empty");
   ConvertOutcome outcome;
   try {

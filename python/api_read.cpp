@@ -15,19 +15,18 @@ namespace py = pybind11;
 
 namespace torix::python {
 
-PyStructure Read(const py::object& pathObject, const std::optional<std::string>& kind, bool mirrorZ,
-                 bool transposeXY, const std::string& lineEnds,
-                 const std::string& decimalSeparator) {
+PyStructure Read(const py::object& pathObject, const py::object& kind, bool mirrorZ,
+                 bool transposeXY, const std::string& lineEnds, const std::string& decimalSeparator,
+                 const py::object& from, const py::object& species, const std::string& occupancy) {
   const std::string path = PathOf(pathObject);
-  const Settings settings = SettingsOf(mirrorZ, transposeXY, lineEnds, decimalSeparator, false);
-  const InputKind from = kind ? KindNamed(*kind) : InputKind::Unknown;
+  Settings settings = SettingsOf(mirrorZ, transposeXY, lineEnds, decimalSeparator, false);
+  SetReadSettings(settings, kind, from, species, occupancy);
   std::optional<PreciseStructureBuilder> builder;
   SinkOutcome outcome;
   try {
     outcome = RunReleased([&](const std::atomic<bool>& stop) {
       Converter converter;
       settings.Apply(converter);
-      converter.from = from;
       SilentProgress progress;
       return converter.ReadInto(
           path, settings.options, progress,

@@ -12,10 +12,12 @@ namespace py = pybind11;
 namespace torix::python {
 
 ConvertResult Write(const py::object& pathObject, const PyStructure& structure,
-                    const std::string& to, const std::string& decimalSeparator, bool pdbElements) {
+                    const std::string& to, const std::string& decimalSeparator, bool pdbElements,
+                    const py::object& vacuum, bool rectangular) {
   const std::string path = PathOf(pathObject);
   const SaveType saveType = SaveTypeNamed(to);
-  const Settings settings = SettingsOf(false, false, "auto", decimalSeparator, pdbElements);
+  Settings settings = SettingsOf(false, false, "auto", decimalSeparator, pdbElements);
+  SetCellSettings(settings, vacuum, rectangular);
   StructureToWrite values;
   values.title = structure.title;
   values.cellA = structure.cellA;
@@ -30,10 +32,7 @@ ConvertResult Write(const py::object& pathObject, const PyStructure& structure,
   WrittenStructure written;
   try {
     written = RunReleased([&](const std::atomic<bool>&) {
-      return WriteStructure(
-          path, saveType,
-          FormatSettings{settings.options, settings.decimalSeparator, settings.pdbElements},
-          values);
+      return WriteStructure(path, saveType, settings.Format(), values);
     });
   } catch (const IoError& e) {
     RaiseOsError(e);
