@@ -3,6 +3,7 @@ against ASE's own readers and the command line's extended XYZ, what tc.write and
 tc.convert write (ASE reads it back: the same cell, pbc and neighbour distances), and
 the values a Structure refuses."""
 import copy
+import os
 import pickle
 
 import ase.io
@@ -243,3 +244,20 @@ def test_ase_write_returns_none_and_refuses_a_cell_it_cannot_hold(tmp_path):
     with pytest.raises(tc.CellRefusedError, match="gamma of 120 degrees"):
         ase.io.write(tmp_path / "hcp.crs", CRYSTALS["hcp"](), format="torix-crystal")
     assert not (tmp_path / "hcp.crs").exists()
+
+
+DATA_FILES = ["altloc_entry.cif", "bromoethyl_trichlorosilane.xyz", "label_only_sites.cif",
+              "pauling_mixed_sites.cif", "shared_partial_sites.cif", "shelxl_bare_values.cif"]
+
+
+@pytest.mark.parametrize("name", DATA_FILES)
+@pytest.mark.parametrize("to", ["xyz", "poscar", "cif"])
+def test_writing_what_read_gives_writes_the_conversions_bytes(tmp_path, name, to):
+    source = os.path.join(os.environ.get("TORIXCRAFT_TEST_DATA", os.path.join(
+        os.path.dirname(__file__), "..", "..", "tests", "data")), name)
+    s = tc.read(source)
+    tc.write(tmp_path / "py.out", s, to=to)
+    done = run_cli("-t", to, source, str(tmp_path / "cli.out"))
+    assert done.returncode == 0, done.stderr
+    assert (tmp_path / "py.out").read_bytes() == (tmp_path / "cli.out").read_bytes()
+    assert s.pbc == cli_pbc(source, tmp_path)

@@ -87,6 +87,9 @@ def read(
     transpose_xy: bool = False,
     line_ends: _LineEnds = "auto",
     decimal_separator: str = ".",
+    from_: Optional[str] = None,
+    species: Union[None, str, Sequence[str]] = None,
+    occupancy: Literal["largest", "all"] = "largest",
 ) -> Structure: ...
 def identify(path: _Path, *, line_ends: _LineEnds = "auto") -> Optional[str]: ...
 def convert(
@@ -99,6 +102,11 @@ def convert(
     pdb_elements: bool = False,
     line_ends: _LineEnds = "auto",
     decimal_separator: str = ".",
+    from_: Optional[str] = None,
+    species: Union[None, str, Sequence[str]] = None,
+    occupancy: Literal["largest", "all"] = "largest",
+    vacuum: Union[float, str] = 10.0,
+    rectangular: bool = False,
 ) -> ConvertResult: ...
 def write(
     path: _Path,
@@ -107,5 +115,7 @@ def write(
     to: str = "crystal",
     decimal_separator: str = ".",
     pdb_elements: bool = False,
+    vacuum: Union[float, str] = 10.0,
+    rectangular: bool = False,
 ) -> ConvertResult: ...
 def save_types() -> list[str]: ...
