@@ -261,3 +261,27 @@ def test_writing_what_read_gives_writes_the_conversions_bytes(tmp_path, name, to
     assert done.returncode == 0, done.stderr
     assert (tmp_path / "py.out").read_bytes() == (tmp_path / "cli.out").read_bytes()
     assert s.pbc == cli_pbc(source, tmp_path)
+
+
+# Exchanging x and y moves the atoms but not yet a whole cell (the engine applies the
+# transforms to the atoms only): strict, so that the cell's turn shows here.
+_CELL_NOT_TURNED = pytest.mark.xfail(strict=True, reason="transpose_xy leaves a whole cell as it is")
+TRANSFORMS = [
+    pytest.param({"mirror_z": True}, id="z"),
+    pytest.param({"transpose_xy": True}, id="xy", marks=_CELL_NOT_TURNED),
+    pytest.param({"mirror_z": True, "transpose_xy": True}, id="z-xy", marks=_CELL_NOT_TURNED),
+]
+
+
+@pytest.mark.parametrize("name", CRYSTALS)
+@pytest.mark.parametrize("transform", TRANSFORMS)
+def test_a_transform_keeps_the_crystal(tmp_path, name, transform):
+    """ASE judges the crystal read under a transform and written by the module: every
+    distance through the periodic images kept, the cell right-handed."""
+    source = crystal_file(tmp_path, name, "vasp", "vasp")
+    original = CRYSTALS[name]()
+    s = tc.read(source, **transform)
+    tc.write(tmp_path / "t.xyz", s, to="xyz")
+    judge = ase.io.read(tmp_path / "t.xyz", format="extxyz")
+    assert np.linalg.det(judge.cell[:]) > 0
+    np.testing.assert_allclose(sorted_distances(judge), sorted_distances(original), atol=1e-6)
