@@ -7,6 +7,7 @@
 #include <span>
 
 #include "engine/conversion/save_type_row.h"
+#include "engine/conversion/setting_values.h"
 #include "engine/model/conversion_options.h"
 #include "formats/input_kinds.h"
 #include "formats/save_types.h"
@@ -69,41 +70,23 @@ std::string ApplyFrom(Options& options, const std::string& word, const std::stri
   return {};
 }
 
+// The values given as text are checked by the engine, as every interface checks them.
 std::string ApplyVacuum(Options& options, const std::string& text, const std::string&) {
-  double vacuum = 0;
-  const char* const end = text.data() + text.size();
-  const auto [at, failure] = std::from_chars(text.data(), end, vacuum);
-  if (failure != std::errc() || at != end || text.empty() || !(vacuum >= 0) || vacuum > 1e6) {
-    return "the vacuum must be a number of Å from 0 to 1000000, not '" + text + "'";
-  }
-  options.vacuum = vacuum;
-  return {};
+  const CheckedSetting<double> vacuum = VacuumFromText(text);
+  if (vacuum.problem.empty()) options.vacuum = vacuum.value;
+  return vacuum.problem;
 }
 
 std::string ApplySpecies(Options& options, const std::string& list, const std::string&) {
-  options.species.clear();
-  std::string_view rest = list;
-  while (true) {
-    const std::size_t comma = rest.find(',');
-    const std::string_view name = rest.substr(0, comma);
-    if (name.empty() || name.find(' ') != std::string_view::npos) {
-      return "the species must be names separated by commas, such as Si,O, not '" + list + "'";
-    }
-    options.species.emplace_back(name);
-    if (comma == std::string_view::npos) return {};
-    rest.remove_prefix(comma + 1);
-  }
+  CheckedSetting<std::vector<std::string>> species = SpeciesFromList(list);
+  if (species.problem.empty()) options.species = std::move(species.value);
+  return species.problem;
 }
 
 std::string ApplyOccupancy(Options& options, const std::string& rule, const std::string&) {
-  if (rule == "largest") {
-    options.occupancy = OccupancyRule::Largest;
-  } else if (rule == "all") {
-    options.occupancy = OccupancyRule::All;
-  } else {
-    return "unknown occupancy rule '" + rule + "' (use largest or all)";
-  }
-  return {};
+  const CheckedSetting<OccupancyRule> occupancy = OccupancyFromWord(rule);
+  if (occupancy.problem.empty()) options.occupancy = occupancy.value;
+  return occupancy.problem;
 }
 
 std::string ApplyOutputDir(Options& options, const std::string& folder, const std::string& arg) {

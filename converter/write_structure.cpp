@@ -5,6 +5,7 @@
 
 #include "converter/converter.h"
 #include "engine/conversion/conversion.h"
+#include "engine/io/errors.h"
 #include "engine/io/text_input.h"
 #include "engine/io/text_output.h"
 
@@ -42,10 +43,19 @@ WrittenStructure WriteStructure(const std::string& path, SaveType saveType,
   const auto atomCount = static_cast<std::int32_t>(structure.symbolOfAtom.size());
   TextInput noInput(std::string{});  // never opened: nothing is read
   TextOutput output(path);
-  output.Create();
   SilentProgress progress;
   TypeElementTable typeElements;
   Conversion conversion(noInput, output, saveType, format, progress, typeElements);
+  // The cell is told before the file exists, so that a cell the layout refuses leaves
+  // no file behind.
+  if (structure.cell) {
+    try {
+      conversion.WriteCell(*structure.cell);
+    } catch (const ConversionError& e) {
+      throw CellRefused(e.what());
+    }
+  }
+  output.Create();
   conversion.WriteHeader(atomCount, 0, structure.cellA, structure.cellB, structure.title);
   const double* at = structure.positions.data();
   for (std::int32_t atom = 0; atom < atomCount; ++atom, at += 3) {

@@ -1,18 +1,21 @@
-// Writes a structure held by the caller (a title, the cell lengths a and b, each
-// atom's symbol and position) as a file of one save type, through the same
+// Writes a structure held by the caller (a title, the cell lengths a and b or the
+// whole cell, each atom's symbol and position) as a file of one save type, through the same
 // formatters and warnings as a conversion, so the bytes are those a conversion of the
 // same values writes. For programs that build structures themselves (the Python
 // module's writer).
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "engine/conversion/save_type_row.h"
 #include "engine/conversion/settings.h"
+#include "engine/model/cell.h"
 
 namespace torix {
 
@@ -22,6 +25,9 @@ struct StructureToWrite {
   std::span<const double> positions;            // x, y, z of each atom
   std::span<const std::string> symbols;         // the distinct symbol texts
   std::span<const std::uint32_t> symbolOfAtom;  // each atom's index into `symbols`
+  // The whole cell (vectors and which of them repeat), as a reader passes it on with
+  // WriteCell; none where only a and b are known.
+  std::optional<Cell> cell;
 };
 
 struct WrittenStructure {
@@ -30,10 +36,17 @@ struct WrittenStructure {
   std::vector<std::string> warnings;  // as ConvertOutcome::warnings
 };
 
-// Raises std::invalid_argument when the values do not make a structure (positions not
-// three per atom, an index past the symbols, more atoms than a count holds, a title or
-// symbol holding a line end); IoError when the file cannot be created or written. The
-// file is created only once the values are known to be good.
+// A cell the save type cannot hold (a TORIX crystal of a cell that is not rectangular
+// along x and y, without FormatSettings::rectangular); what() is the conversion's text.
+class CellRefused : public std::invalid_argument {
+ public:
+  using std::invalid_argument::invalid_argument;
+};
+
+// Raises CellRefused for a cell the save type cannot hold, std::invalid_argument when the values do
+// not make a structure (positions not three per atom, an index past the symbols, more atoms than a
+// count holds, a title or symbol holding a line end); IoError when the file cannot be created or
+// written. The file is created only once the values are known to be good.
 WrittenStructure WriteStructure(const std::string& path, SaveType saveType,
                                 const FormatSettings& format, const StructureToWrite& structure);
 

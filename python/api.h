@@ -24,17 +24,22 @@ struct ConvertResult {
 };
 
 // The module functions of the same names; the binding gives their arguments and docs.
-PyStructure Read(const pybind11::object& pathObject, const std::optional<std::string>& kind,
-                 bool mirrorZ, bool transposeXY, const std::string& lineEnds,
-                 const std::string& decimalSeparator);
+PyStructure Read(const pybind11::object& pathObject, const pybind11::object& kind, bool mirrorZ,
+                 bool transposeXY, const std::string& lineEnds, const std::string& decimalSeparator,
+                 const pybind11::object& from, const pybind11::object& species,
+                 const std::string& occupancy);
 
 pybind11::object Identify(const pybind11::object& pathObject, const std::string& lineEnds);
 
 ConvertResult Convert(const pybind11::object& inputObject, const pybind11::object& outputObject,
                       const std::string& to, bool mirrorZ, bool transposeXY, bool pdbElements,
-                      const std::string& lineEnds, const std::string& decimalSeparator);
+                      const std::string& lineEnds, const std::string& decimalSeparator,
+                      const pybind11::object& from, const pybind11::object& species,
+                      const std::string& occupancy, const pybind11::object& vacuum,
+                      bool rectangular);
 
 ConvertResult Write(const pybind11::object& pathObject, const PyStructure& structure,
-                    const std::string& to, const std::string& decimalSeparator, bool pdbElements);
+                    const std::string& to, const std::string& decimalSeparator, bool pdbElements,
+                    const pybind11::object& vacuum, bool rectangular);
 
 }  // namespace torix::python

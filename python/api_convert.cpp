@@ -30,16 +30,26 @@ class StoppableProgress final : public ConversionProgress {
   const std::atomic<bool>& stop_;
 };
 
+// Whether a conversion stopped because the layout refused the input's cell: the
+// conversion's own text for a TORIX crystal of a cell that is not rectangular.
+bool IsCellRefusal(const std::string& reason) {
+  return reason.rfind("the cell's ", 0) == 0 &&
+         reason.find(" cannot be written: a TORIX crystal holds") != std::string::npos;
+}
+
 }  // namespace
 
 ConvertResult Convert(const py::object& inputObject, const py::object& outputObject,
                       const std::string& to, bool mirrorZ, bool transposeXY, bool pdbElements,
-                      const std::string& lineEnds, const std::string& decimalSeparator) {
+                      const std::string& lineEnds, const std::string& decimalSeparator,
+                      const py::object& from, const py::object& species,
+                      const std::string& occupancy, const py::object& vacuum, bool rectangular) {
   const std::string input = PathOf(inputObject);
   const std::string output = PathOf(outputObject);
   const SaveType saveType = SaveTypeNamed(to);
-  const Settings settings =
-      SettingsOf(mirrorZ, transposeXY, lineEnds, decimalSeparator, pdbElements);
+  Settings settings = SettingsOf(mirrorZ, transposeXY, lineEnds, decimalSeparator, pdbElements);
+  SetReadSettings(settings, py::none(), from, species, occupancy);
+  SetCellSettings(settings, vacuum, rectangular);
   if (output.empty()) throw py::value_error("the output path is empty");
   ConvertOutcome outcome;
   try {
@@ -53,13 +63,18 @@ ConvertResult Convert(const py::object& inputObject, const py::object& outputObj
     RaiseOsError(e);
   }
   if (!outcome.ran) RaiseNoFile(input);
-  if (outcome.kind == InputKind::Unknown) {
+  const bool damaged = !outcome.input.damage.empty() && outcome.stopReason == outcome.input.damage;
+  if (outcome.input.empty) {
+    RaiseEmptyInput(Quoted(input) + " is empty; " + Quoted(output) + " was left empty", input);
+  }
+  if (outcome.kind == InputKind::Unknown && !damaged) {
     RaiseNotRecognised(NotRecognisedText(Quoted(input)) + "; " + Quoted(output) + " was left empty",
                        input);
   }
   if (!outcome.stopReason.empty()) {
-    RaiseBadLine(StoppedText(outcome.stopReason, Quoted(output)), outcome.stopReason, input,
-                 py::none(), py::none());
+    const std::string message = StoppedText(outcome.stopReason, Quoted(output));
+    if (IsCellRefusal(outcome.stopReason)) RaiseCellRefused(message, outcome.stopReason, input);
+    RaiseBadLine(message, outcome.stopReason, input, py::none(), py::none(), damaged);
   }
   return {outcome.atomCount, std::move(outcome.statusText), std::move(outcome.warnings),
           std::string(KindName(outcome.kind)), output};

@@ -15,19 +15,18 @@ namespace py = pybind11;
 
 namespace torix::python {
 
-PyStructure Read(const py::object& pathObject, const std::optional<std::string>& kind, bool mirrorZ,
-                 bool transposeXY, const std::string& lineEnds,
-                 const std::string& decimalSeparator) {
+PyStructure Read(const py::object& pathObject, const py::object& kind, bool mirrorZ,
+                 bool transposeXY, const std::string& lineEnds, const std::string& decimalSeparator,
+                 const py::object& from, const py::object& species, const std::string& occupancy) {
   const std::string path = PathOf(pathObject);
-  const Settings settings = SettingsOf(mirrorZ, transposeXY, lineEnds, decimalSeparator, false);
-  const InputKind from = kind ? KindNamed(*kind) : InputKind::Unknown;
+  Settings settings = SettingsOf(mirrorZ, transposeXY, lineEnds, decimalSeparator, false);
+  SetReadSettings(settings, kind, from, species, occupancy);
   std::optional<PreciseStructureBuilder> builder;
   SinkOutcome outcome;
   try {
     outcome = RunReleased([&](const std::atomic<bool>& stop) {
       Converter converter;
       settings.Apply(converter);
-      converter.from = from;
       SilentProgress progress;
       return converter.ReadInto(
           path, settings.options, progress,
@@ -40,19 +39,24 @@ PyStructure Read(const py::object& pathObject, const std::optional<std::string>&
     RaiseOsError(e);
   }
   if (!outcome.ran) RaiseNoFile(path);
-  if (outcome.kind == InputKind::Unknown) {
+  if (outcome.input.empty) RaiseEmptyInput(Quoted(path) + " is empty", path);
+  // A compressed input damaged before a probe could tell its kind says why.
+  const bool damaged = !outcome.input.damage.empty() && outcome.stopReason == outcome.input.damage;
+  if (outcome.kind == InputKind::Unknown && !damaged) {
     RaiseNotRecognised(NotRecognisedText(Quoted(path)), path);
   }
-  PreciseStructure read = builder->Take();
+  PreciseStructure read = builder ? builder->Take() : PreciseStructure{};
   read.kind = outcome.kind;
   read.stopReason = std::move(outcome.stopReason);
   if (!read.stopReason.empty()) {
     const std::string reason = read.stopReason;
     const auto atoms = read.AtomCount();
     py::object structure = py::cast(PyStructure::FromEngine(std::move(read)));
-    RaiseBadLine(Quoted(path) + " stopped at a bad line: " + reason + "; the " +
-                     std::to_string(atoms) + " atoms before it are on the exception",
-                 reason, path, py::int_(atoms), structure);
+    const std::string stopped =
+        damaged ? Quoted(path) + ": " : Quoted(path) + " stopped at a bad line: ";
+    RaiseBadLine(stopped + reason + "; the " + std::to_string(atoms) +
+                     " atoms before it are on the exception",
+                 reason, path, py::int_(atoms), structure, damaged);
   }
   return PyStructure::FromEngine(std::move(read));
 }

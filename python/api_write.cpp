@@ -12,14 +12,18 @@ namespace py = pybind11;
 namespace torix::python {
 
 ConvertResult Write(const py::object& pathObject, const PyStructure& structure,
-                    const std::string& to, const std::string& decimalSeparator, bool pdbElements) {
+                    const std::string& to, const std::string& decimalSeparator, bool pdbElements,
+                    const py::object& vacuum, bool rectangular) {
   const std::string path = PathOf(pathObject);
   const SaveType saveType = SaveTypeNamed(to);
-  const Settings settings = SettingsOf(false, false, "auto", decimalSeparator, pdbElements);
+  Settings settings = SettingsOf(false, false, "auto", decimalSeparator, pdbElements);
+  SetCellSettings(settings, vacuum, rectangular);
   StructureToWrite values;
   values.title = structure.title;
   values.cellA = structure.cellA;
   values.cellB = structure.cellB;
+  values.cell = structure.cell;
+  RefuseNonFinite(structure.Positions(), structure.Size());
   values.positions = {structure.Positions(), 3 * structure.Size()};
   std::vector<std::string> symbols;
   for (const StructureSymbol& symbol : structure.symbols) symbols.push_back(symbol.text);
@@ -28,13 +32,12 @@ ConvertResult Write(const py::object& pathObject, const PyStructure& structure,
   WrittenStructure written;
   try {
     written = RunReleased([&](const std::atomic<bool>&) {
-      return WriteStructure(
-          path, saveType,
-          FormatSettings{settings.options, settings.decimalSeparator, settings.pdbElements},
-          values);
+      return WriteStructure(path, saveType, settings.Format(), values);
     });
   } catch (const IoError& e) {
     RaiseOsError(e);
+  } catch (const CellRefused& e) {
+    RaiseCellRefused(e.what(), e.what(), "");
   } catch (const std::invalid_argument& e) {
     throw py::value_error(e.what());
   }

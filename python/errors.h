@@ -16,13 +16,19 @@ namespace torix::python {
 [[noreturn]] void RaiseNoFile(const std::string& path);
 // NotRecognisedError with .path.
 [[noreturn]] void RaiseNotRecognised(const std::string& message, const std::string& path);
-// A BadLineError for `reason`; `structure` the atoms read before it (None for a
+// EmptyInputError (a NotRecognisedError) with .path: the input has not one byte.
+[[noreturn]] void RaiseEmptyInput(const std::string& message, const std::string& path);
+// CellRefusedError with .reason, the engine's text, and .path.
+[[noreturn]] void RaiseCellRefused(const std::string& message, const std::string& reason,
+                                   const std::string& path);
+// A BadLineError for `reason` (a DamagedInputError where `damaged`: the reason is
+// the fault of a compressed input); `structure` the atoms read before it (None for a
 // conversion, whose output file keeps them).
 [[noreturn]] void RaiseBadLine(const std::string& message, const std::string& reason,
                                const std::string& path, pybind11::object atomsRead,
-                               pybind11::object structure);
+                               pybind11::object structure, bool damaged = false);
 
-// Adds Error, NotRecognisedError and BadLineError to the module.
+// Adds Error and the errors derived from it to the module.
 void DefineErrors(pybind11::module_& module);
 
 }  // namespace torix::python

@@ -5,9 +5,11 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include "formats/input_kinds.h"
 #include "formats/save_types.h"
 #include "python/api.h"
 #include "python/errors.h"
+#include "python/settings.h"
 #include "python/structure_object.h"
 
 namespace py = pybind11;
@@ -41,53 +43,81 @@ PYBIND11_MODULE(_torixcraft, m) {
       .def("__repr__",
            [](const ConvertResult& r) { return "<torixcraft.ConvertResult '" + r.status + "'>"; });
 
-  m.def("read", &Read, py::arg("path"), py::kw_only(), py::arg("kind") = py::none(),
-        py::arg("mirror_z") = false, py::arg("transpose_xy") = false, py::arg("line_ends") = "auto",
-        py::arg("decimal_separator") = ".",
-        R"doc(Read an atomic-structure file into a Structure.
+  // The kinds the documentation names come from the engine's table of input kinds.
+  const std::string kinds = InputKindNames();
+  const std::string kindWords = KindWords();
+
+  const std::string readDoc = R"doc(Read an atomic-structure file into a Structure.
 
 The kind is recognised from the content, by exactly the probes and readers of a
-conversion: PDB, Alchemy, TORIX crystal, TORIX input or TORIX output.
+conversion: )doc" + kinds + R"doc(.
 
 kind: None (recognise the kind by the content), or a kind word as --from takes it
-    ('pdb', 'alchemy', 'crystal', 'input', 'output', ...): read the file as that kind
-    without asking the probes.
+    ()doc" + kindWords + R"doc(): read the file as that kind without asking the probes.
 mirror_z, transpose_xy: negate z; exchange x and y (as --mirror-z, --transpose-xy).
 line_ends: 'auto' (the file's first line end decides), 'cr' (only CR ends a line) or
     'any' (CR, CR LF and a lone LF), as --line-ends.
 decimal_separator: the decimal separator of every number read (default '.'; the
     command line defaults to the locale's).
+from_: the same as kind, as the command line's --from names it.
+species: the species of a VASP 4 POSCAR file that does not name them, in the order of
+    its counts: "Si,O" or ["Si", "O"] (--species).
+occupancy: partly occupied CIF sites that share a place: 'largest' (one atom, of the
+    largest occupancy) or 'all' (every site), as --occupancy.
 
-Raises NotRecognisedError, BadLineError (with the atoms read before the bad line on
-.structure), OSError with errno (FileNotFoundError for no such file). The GIL is
-released while the file is read; Ctrl+C stops the read within 64 KiB of input.)doc");
+Raises NotRecognisedError (EmptyInputError for an empty file), BadLineError (with the
+atoms read before the bad line on .structure; DamagedInputError for a compressed input
+cut short or damaged), OSError with errno (FileNotFoundError for no such file). The GIL
+is released while the file is read; Ctrl+C stops the read within 64 KiB of input.)doc";
+  m.def("read", &Read, py::arg("path"), py::kw_only(), py::arg("kind") = py::none(),
+        py::arg("mirror_z") = false, py::arg("transpose_xy") = false, py::arg("line_ends") = "auto",
+        py::arg("decimal_separator") = ".", py::arg("from_") = py::none(),
+        py::arg("species") = py::none(), py::arg("occupancy") = "largest", readDoc.c_str());
 
+  const std::string identifyDoc =
+      "The kind of a file as a conversion recognises it, its name as --identify prints it (" +
+      kinds +
+      "); None when it is none of them.\nRaises OSError (FileNotFoundError when no "
+      "file is there).";
   m.def("identify", &Identify, py::arg("path"), py::kw_only(), py::arg("line_ends") = "auto",
-        R"doc(The kind of a file as a conversion recognises it: "PDB", "Alchemy",
-"TORIX crystal", "TORIX input" or "TORIX output"; None when it is none of them.
-Raises OSError (FileNotFoundError when no file is there).)doc");
+        identifyDoc.c_str());
 
   m.def("convert", &Convert, py::arg("input"), py::arg("output"), py::kw_only(),
         py::arg("to") = "pdb", py::arg("mirror_z") = false, py::arg("transpose_xy") = false,
         py::arg("pdb_elements") = false, py::arg("line_ends") = "auto",
-        py::arg("decimal_separator") = ".",
+        py::arg("decimal_separator") = ".", py::arg("from_") = py::none(),
+        py::arg("species") = py::none(), py::arg("occupancy") = "largest",
+        py::arg("vacuum") = kDefaultVacuum, py::arg("rectangular") = false,
         R"doc(Convert a file as torixcraft-convert does, to the same bytes.
 
 to: a save type's command-line word ('alchemy', 'pdb', 'crystal', ...); see save_types().
 pdb_elements: PDB atom lines carry the element in columns 77-78 (--pdb-elements).
-The other options are those of read().
+vacuum: Å added to the atoms' extent where a cell is made (--vacuum; 0 to 1000000).
+rectangular: a TORIX crystal of a cell that is not rectangular along x and y holds its
+    smallest rectangular supercell (--rectangular); without it, CellRefusedError.
+from_, species, occupancy and the other options are those of read().
+Every value is checked by the same rules, and refused in the same words, as the
+command line's options.
 
 Returns a ConvertResult (.atoms, .status, .warnings, .kind, .output). Raises
-NotRecognisedError (the output is left empty), BadLineError (the output keeps the
-lines written before it), OSError with errno. Ctrl+C stops it at its next atom.)doc");
+NotRecognisedError (EmptyInputError for an empty input; the output is left empty),
+BadLineError (DamagedInputError for a compressed input cut short or damaged; the output
+keeps the lines written before it), CellRefusedError (the layout cannot hold the
+input's cell), OSError with errno. Ctrl+C stops it at its next atom.)doc");
 
   m.def("write", &Write, py::arg("path"), py::arg("structure"), py::kw_only(),
         py::arg("to") = "crystal", py::arg("decimal_separator") = ".",
-        py::arg("pdb_elements") = false,
+        py::arg("pdb_elements") = false, py::arg("vacuum") = kDefaultVacuum,
+        py::arg("rectangular") = false,
         R"doc(Write a Structure as a file of one save type, with the bytes a conversion
 of the same values writes (the command line's formatters and warnings).
 
-Returns a ConvertResult. Raises ValueError for values no layout holds, OSError.)doc");
+vacuum, rectangular: as convert() takes them. The whole cell and its pbc go to the layouts that hold them (extended XYZ, POSCAR,
+CIF); a TORIX crystal holds a rectangular a x b cell.
+
+Returns a ConvertResult. Raises CellRefusedError for a cell the layout cannot hold,
+ValueError for other values no layout holds (a position that is not finite, a title
+with a line end), OSError; the file is then not created.)doc");
 
   m.def(
       "save_types",

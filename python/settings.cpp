@@ -1,7 +1,10 @@
 #include "python/settings.h"
 
 #include <optional>
+#include <string_view>
+#include <vector>
 
+#include "engine/conversion/setting_values.h"
 #include "formats/input_kinds.h"
 #include "formats/save_types.h"
 
@@ -35,6 +38,59 @@ Settings SettingsOf(bool mirrorZ, bool transposeXY, const std::string& lineEnds,
   }
   settings.decimalSeparator = decimalSeparator[0];
   return settings;
+}
+
+std::string InputKindNames() {
+  std::vector<std::string_view> names;
+  for (const InputKindRow& row : InputKinds()) {
+    if (!row.word.empty())
+      names.push_back(row.name);  // a kind read under another's word is that kind to the user
+  }
+  std::string text;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) text += i + 1 == names.size() ? " or " : ", ";
+    text += names[i];
+  }
+  return text;
+}
+
+void SetReadSettings(Settings& settings, const py::object& kind, const py::object& from,
+                     const py::object& species, const std::string& occupancy) {
+  if (!kind.is_none() && !from.is_none())
+    throw py::value_error("give the input's kind as kind or as from_, not both");
+  const py::object word = kind.is_none() ? from : kind;
+  settings.from = word.is_none() ? InputKind::Unknown : KindNamed(word.cast<std::string>());
+  if (!species.is_none()) {
+    std::string list;
+    if (py::isinstance<py::str>(species)) {
+      list = species.cast<std::string>();
+    } else {
+      // A sequence of names is the list the command line takes, joined by commas.
+      bool first = true;
+      for (const py::handle name : species.cast<py::sequence>()) {
+        if (!first) list += ",";
+        list += py::str(name).cast<std::string>();
+        first = false;
+      }
+    }
+    CheckedSetting<std::vector<std::string>> names = SpeciesFromList(list);
+    if (!names.problem.empty()) throw py::value_error(names.problem);
+    settings.readerSettings.species = std::move(names.value);
+  }
+  const CheckedSetting<OccupancyRule> rule = OccupancyFromWord(occupancy);
+  if (!rule.problem.empty()) throw py::value_error(rule.problem);
+  settings.readerSettings.occupancy = rule.value;
+}
+
+void SetCellSettings(Settings& settings, const py::object& vacuum, bool rectangular) {
+  // A number is checked as the text Python writes for it ("12.5", "nan", "-1.0").
+  const std::string text = py::isinstance<py::str>(vacuum)
+                               ? vacuum.cast<std::string>()
+                               : py::str(py::float_(vacuum)).cast<std::string>();
+  const CheckedSetting<double> checked = VacuumFromText(text);
+  if (!checked.problem.empty()) throw py::value_error(checked.problem);
+  settings.vacuum = checked.value;
+  settings.rectangular = rectangular;
 }
 
 InputKind KindNamed(const std::string& word) {

@@ -27,16 +27,44 @@ struct Settings {
   char decimalSeparator = '.';
   LineEnds lineEnds = LineEnds::Auto;
   bool pdbElements = false;
+  double vacuum = kDefaultVacuum;
+  bool rectangular = false;
+  ReaderSettings readerSettings;
+  InputKind from = InputKind::Unknown;
 
   void Apply(Converter& converter) const {
     converter.decimalSeparator = decimalSeparator;
     converter.lineEnds = lineEnds;
     converter.pdbElementColumns = pdbElements;
+    converter.vacuum = vacuum;
+    converter.rectangular = rectangular;
+    converter.readerSettings = readerSettings;
+    converter.from = from;
+  }
+  FormatSettings Format() const {
+    FormatSettings format{options, decimalSeparator, pdbElements};
+    format.vacuum = vacuum;
+    format.rectangular = rectangular;
+    return format;
   }
 };
 
 Settings SettingsOf(bool mirrorZ, bool transposeXY, const std::string& lineEnds,
                     const std::string& decimalSeparator, bool pdbElements);
+
+// What a read is told beyond the file: the kind (`kind` or `from_`, one word as --from
+// takes it), the species of a VASP 4 POSCAR file (None, "Si,O" or a sequence of
+// names, as --species) and the occupancy rule ("largest" or "all", as --occupancy).
+void SetReadSettings(Settings& settings, const pybind11::object& kind, const pybind11::object& from,
+                     const pybind11::object& species, const std::string& occupancy);
+
+// How the layouts make and hold a cell: Å of vacuum (a number, or its text as --vacuum
+// takes it) and --rectangular.
+void SetCellSettings(Settings& settings, const pybind11::object& vacuum, bool rectangular);
+
+// The names of the input kinds, as a sentence lists them from the engine's table:
+// "PDB, Alchemy, TORIX crystal, ... or CIF".
+std::string InputKindNames();
 
 // The kind a `kind=` word names, as the command line's --from takes it.
 InputKind KindNamed(const std::string& word);

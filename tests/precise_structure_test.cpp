@@ -1,10 +1,9 @@
 // The double-precision read behind the Python module, the plane cell, where a reader
 // stopped, and the writer of held structures.
-#include "engine/model/structure.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <limits>
 #include <string>
 #include <vector>
@@ -20,6 +19,7 @@
 #include "engine/model/input_kind.h"
 #include "engine/model/made_cell.h"
 #include "engine/model/rectangular_cell.h"
+#include "engine/model/structure.h"
 #include "tests/test_support.h"
 
 namespace torix {
@@ -189,9 +189,10 @@ TEST(StructureWriter, WritesTheBytesOfAConversion) {
       std::vector<std::string> symbols;
       for (const StructureSymbol& symbol : read.symbols) symbols.push_back(symbol.text);
       const std::string written = (dir.Path() / "written").string();
-      const WrittenStructure result = WriteStructure(
-          written, type, FormatSettings{},
-          {read.title, read.cellA, read.cellB, read.positions, symbols, read.symbolOfAtom});
+      const WrittenStructure result =
+          WriteStructure(written, type, FormatSettings{},
+                         {read.title, read.cellA, read.cellB, read.positions, symbols,
+                          read.symbolOfAtom, std::nullopt});
       Converter converter;
       converter.decimalSeparator = '.';
       SilentProgress progress;
@@ -205,22 +206,77 @@ TEST(StructureWriter, WritesTheBytesOfAConversion) {
   }
 }
 
+// A hexagonal cell (gamma 120 degrees) of two atoms, as VASP writes it.
+constexpr const char* kHexagonalPoscar =
+    "hexagonal pair\n1.0\n  3.0 0.0 0.0\n  -1.5 2.598076211353316 0.0\n  0.0 0.0 5.0\n"
+    "  C\n  2\nCartesian\n  0.0 0.0 0.0\n  0.0 1.732050807568877 2.5\n";
+
+TEST(StructureWriter, CarriesTheWholeCellAsAConversionDoes) {
+  test::ScratchDir dir;
+  const std::string input = dir.Write("hexagonal.vasp", kHexagonalPoscar);
+  PreciseStructure read = ReadPrecise(input).structure;
+  ASSERT_TRUE(read.cell.has_value());
+  std::vector<std::string> symbols;
+  for (const StructureSymbol& symbol : read.symbols) symbols.push_back(symbol.text);
+  for (const SaveType type : {SaveType::Xyz, SaveType::Poscar, SaveType::Cif, SaveType::Pdb}) {
+    SCOPED_TRACE(std::string(Extension(type)));
+    const std::string written = (dir.Path() / "written").string();
+    const WrittenStructure result =
+        WriteStructure(written, type, FormatSettings{},
+                       {read.title, read.cellA, read.cellB, read.positions, symbols,
+                        read.symbolOfAtom, read.cell});
+    Converter converter;
+    converter.decimalSeparator = '.';
+    SilentProgress progress;
+    const std::string converted = (dir.Path() / "converted").string();
+    const ConvertOutcome outcome = converter.ConvertFile(input, converted, type, {}, progress);
+    EXPECT_EQ(test::ReadFile(written), test::ReadFile(converted));
+    EXPECT_EQ(result.warnings, outcome.warnings);
+  }
+}
+
+TEST(StructureWriter, RefusesACellTheCrystalCannotHoldBeforeCreatingTheFile) {
+  test::ScratchDir dir;
+  const std::string input = dir.Write("hexagonal.vasp", kHexagonalPoscar);
+  PreciseStructure read = ReadPrecise(input).structure;
+  std::vector<std::string> symbols;
+  for (const StructureSymbol& symbol : read.symbols) symbols.push_back(symbol.text);
+  const StructureToWrite values{read.title, read.cellA,        read.cellB, read.positions,
+                                symbols,    read.symbolOfAtom, read.cell};
+  const std::string path = (dir.Path() / "out.crs").string();
+  try {
+    WriteStructure(path, SaveType::Crystal, {}, values);
+    ADD_FAILURE() << "the 120 degree cell was written";
+  } catch (const CellRefused& e) {
+    EXPECT_EQ(std::string(e.what()).rfind("the cell's gamma of 120 degrees cannot be written", 0),
+              0u)
+        << e.what();
+  }
+  EXPECT_FALSE(std::filesystem::exists(path));
+  FormatSettings rectangular;
+  rectangular.rectangular = true;
+  EXPECT_NO_THROW(WriteStructure(path, SaveType::Crystal, rectangular, values));
+  EXPECT_TRUE(std::filesystem::exists(path));
+}
+
 TEST(StructureWriter, RefusesValuesThatMakeNoStructureBeforeCreatingTheFile) {
   test::ScratchDir dir;
   const std::string path = (dir.Path() / "out.crs").string();
   const std::vector<std::string> symbols = {"Si"};
   const std::vector<double> two = {0, 0, 0, 1, 1, 1};
   const std::vector<std::uint32_t> one = {0}, past = {0, 1};
-  EXPECT_THROW(WriteStructure(path, SaveType::Crystal, {}, {"", 0, 0, two, symbols, one}),
-               std::invalid_argument);
-  EXPECT_THROW(WriteStructure(path, SaveType::Crystal, {}, {"", 0, 0, two, symbols, past}),
-               std::invalid_argument);
   EXPECT_THROW(
-      WriteStructure(path, SaveType::Pdb, {}, {"a\rb", 0, 0, {two.data(), 3}, symbols, one}),
+      WriteStructure(path, SaveType::Crystal, {}, {"", 0, 0, two, symbols, one, std::nullopt}),
       std::invalid_argument);
+  EXPECT_THROW(
+      WriteStructure(path, SaveType::Crystal, {}, {"", 0, 0, two, symbols, past, std::nullopt}),
+      std::invalid_argument);
+  EXPECT_THROW(WriteStructure(path, SaveType::Pdb, {},
+                              {"a\rb", 0, 0, {two.data(), 3}, symbols, one, std::nullopt}),
+               std::invalid_argument);
   EXPECT_FALSE(std::filesystem::exists(path));
   EXPECT_THROW(WriteStructure((dir.Path() / "no" / "x").string(), SaveType::Crystal, {},
-                              {"", 0, 0, {two.data(), 3}, symbols, one}),
+                              {"", 0, 0, {two.data(), 3}, symbols, one, std::nullopt}),
                IoError);
 }
 

@@ -1,6 +1,7 @@
 """tc.convert against torixcraft-convert: the same bytes, status line, warnings and
 failures, for every example, save type and option pair; and tc.write."""
 import errno
+import os
 
 import numpy as np
 import pytest
@@ -127,9 +128,11 @@ def test_structures_built_in_python(tmp_path):
     s = tc.Structure(["Si", "O", "O"], [[0, 0, 1], [1.5, 0, 2], [0, 1.5, 3]],
                      cell=[[4, 0, 0], [0, 5, 0], [0, 0, 7]], title="built")
     assert (s.kind, s.title, s.symbols, s.pbc) == (None, "built", ["Si", "O", "O"],
-                                                   (True, True, False))
-    np.testing.assert_array_equal(s.cell, [[4, 0, 0], [0, 5, 0], [0, 0, 12]])
-    tc.write(tmp_path / "built.crs", s)
+                                                   (True, True, True))
+    np.testing.assert_array_equal(s.cell, [[4, 0, 0], [0, 5, 0], [0, 0, 7]])
+    # The crystal holds a and b; it says that c is lost.
+    assert tc.write(tmp_path / "built.crs", s).warnings == [
+        "the cell's c of 7 Å is lost: the TORIX crystal layout written here holds a and b only"]
     back = tc.read(tmp_path / "built.crs")
     assert back.symbols == s.symbols
     np.testing.assert_array_equal(back.positions, s.positions)
@@ -140,10 +143,6 @@ def test_structures_built_in_python(tmp_path):
 @pytest.mark.parametrize("symbols,positions,cell,message", [
     (["Si", "O"], [[0, 0, 0]], None, "2 symbols for 1 positions"),
     (["Si"], [[0, 0]], None, r"shape \(N, 3\)"),
-    (["Si"], [[0, 0, 0]], [[5, 0, 0], [-2.5, 4.330127018922193, 0], [0, 0, 5]],
-     "the cell's gamma of 120 degrees cannot be written: a TORIX crystal holds a rectangular "
-     "a x b cell"),
-    (["Si"], [[0, 0, 0]], [[0, 5, 0], [-5, 0, 0], [0, 0, 5]], "a along x and b along y"),
     (["Si"], [[0, 0, 0]], [[5, 0], [0, 5]], r"None, \(a, b\) or a 3x3 array"),
 ])
 def test_values_no_layout_holds_are_refused(symbols, positions, cell, message):
@@ -156,3 +155,88 @@ def test_write_refuses_line_ends_in_the_title(tmp_path):
     with pytest.raises(ValueError, match="line end"):
         tc.write(tmp_path / "x.pdb", s, to="pdb")
     assert not (tmp_path / "x.pdb").exists()
+
+
+def vasp4_pair(tmp_path):
+    """A VASP 4 POSCAR file: no species line, so --species names them."""
+    path = tmp_path / "pair.vasp"
+    path.write_text("pair\n1.0\n4 0 0\n0 4 0\n0 0 4\n1 1\nCartesian\n0 0 0\n2 2 2\n")
+    return path
+
+
+def hexagonal_pair(tmp_path):
+    path = tmp_path / "hex.vasp"
+    path.write_text("hex\n1.0\n3 0 0\n-1.5 2.598076211353316 0\n0 0 5\nC\n2\nCartesian\n"
+                    "0 0 0\n0 1.7320508075688772 2.5\n")
+    return path
+
+
+def data_file(name):
+    return lambda tmp_path: os.path.join(os.environ.get("TORIXCRAFT_TEST_DATA", os.path.join(
+        os.path.dirname(__file__), "..", "..", "tests", "data")), name)
+
+
+# the input, tc.convert's keyword arguments, the command line's options that say the same
+OPTION_CASES = [
+    ("vacuum", lambda tmp_path: example("model.in"), {"to": "xyz", "vacuum": 3.5},
+     ["-t", "xyz", "--vacuum", "3.5"]),
+    ("vacuum-text", lambda tmp_path: example("silica.pdb"), {"to": "poscar", "vacuum": "0"},
+     ["-t", "poscar", "--vacuum", "0"]),
+    ("rectangular", hexagonal_pair, {"to": "crystal", "rectangular": True},
+     ["-t", "crystal", "--rectangular"]),
+    ("species-text", vasp4_pair, {"to": "xyz", "species": "Na,Cl"},
+     ["-t", "xyz", "--species", "Na,Cl"]),
+    ("species-list", vasp4_pair, {"to": "cif", "species": ["Na", "Cl"]},
+     ["-t", "cif", "--species", "Na,Cl"]),
+    ("from", lambda tmp_path: example("model.in"), {"to": "pdb", "from_": "input"},
+     ["-t", "pdb", "--from", "input"]),
+    ("occupancy", data_file("shared_partial_sites.cif"), {"to": "xyz", "occupancy": "all"},
+     ["-t", "xyz", "--occupancy", "all"]),
+]
+
+
+@pytest.mark.parametrize("name,make,kwargs,flags", OPTION_CASES, ids=[c[0] for c in OPTION_CASES])
+def test_convert_takes_the_command_lines_options(tmp_path, name, make, kwargs, flags):
+    source = str(make(tmp_path))
+    result = tc.convert(source, tmp_path / "py.out", **kwargs)
+    done = run_cli(*flags, source, str(tmp_path / "cli.out"))
+    assert done.returncode == 0, done.stderr
+    assert (tmp_path / "py.out").read_bytes() == (tmp_path / "cli.out").read_bytes()
+    assert result.status in done.stdout
+    if name == "from":
+        return  # the kind the probes find as well: the same bytes either way
+    # The option changes the output: without it the bytes differ (or the input is refused).
+    plain = {k: v for k, v in kwargs.items() if k == "to"}
+    try:
+        tc.convert(source, tmp_path / "plain.out", **plain)
+        assert (tmp_path / "plain.out").read_bytes() != (tmp_path / "py.out").read_bytes()
+    except tc.Error:
+        pass
+
+
+@pytest.mark.parametrize("kwargs,flags", [
+    ({"vacuum": -1}, ["--vacuum", "-1.0"]),
+    ({"vacuum": float("nan")}, ["--vacuum", "nan"]),
+    ({"vacuum": "lots"}, ["--vacuum", "lots"]),
+    ({"species": "Si,,O"}, ["--species", "Si,,O"]),
+    ({"species": ["Si", "O x"]}, ["--species", "Si,O x"]),
+    ({"occupancy": "most"}, ["--occupancy", "most"]),
+])
+def test_convert_refuses_a_bad_option_in_the_command_lines_words(tmp_path, kwargs, flags):
+    with pytest.raises(ValueError) as caught:
+        tc.convert(example("model.in"), tmp_path / "out.pdb", **kwargs)
+    done = run_cli(*flags, example("model.in"), str(tmp_path / "cli.pdb"))
+    assert done.returncode == 2
+    assert str(caught.value) in done.stderr
+    assert not (tmp_path / "out.pdb").exists()
+
+
+def test_read_takes_the_read_settings(tmp_path):
+    s = tc.read(vasp4_pair(tmp_path), species=["Na", "Cl"])
+    assert s.symbols == ["Na", "Cl"] and s.pbc == (True, True, True)
+    assert tc.read(example("model.in"), from_="input").kind == "TORIX input"
+    with pytest.raises(ValueError, match="not both"):
+        tc.read(example("model.in"), kind="input", from_="input")
+    everything = tc.read(data_file("shared_partial_sites.cif")(tmp_path), occupancy="all")
+    largest = tc.read(data_file("shared_partial_sites.cif")(tmp_path))
+    assert len(everything) > len(largest)

@@ -224,3 +224,14 @@ def test_two_threads_read_at_once_and_the_gil_is_released(tmp_path):
 def test_memory_per_atom_is_at_most_40_bytes(tmp_path):
     s = tc.read(big_input(tmp_path / "big.in", 100_000))
     assert s.nbytes / len(s) <= 40
+
+
+KIND_NAMES = ["PDB", "Alchemy", "TORIX crystal", "TORIX input", "TORIX output", "XYZ",
+              "POSCAR", "CIF"]
+
+
+@pytest.mark.parametrize("documented", [tc.read, tc.identify, tc.NotRecognisedError,
+                                        tc.Structure.kind])
+def test_the_documentation_names_every_input_kind(documented):
+    for name in KIND_NAMES:
+        assert name in documented.__doc__, name

@@ -1,4 +1,5 @@
-"""Read, identify, convert and write TORIX, PDB and Alchemy atomic-structure files.
+"""Read, identify, convert and write atomic-structure files: TORIX's own kinds, PDB,
+Alchemy, extended XYZ, POSCAR and CIF.
 
 The compiled TORIXcraft engine, by exactly the rules of torixcraft-convert:
 
@@ -16,7 +17,10 @@ formats torix-input, torix-output and torix-crystal.
 """
 from ._torixcraft import (  # noqa: F401
     BadLineError,
+    CellRefusedError,
     ConvertResult,
+    DamagedInputError,
+    EmptyInputError,
     Error,
     NotRecognisedError,
     Structure,
@@ -30,7 +34,10 @@ from ._torixcraft import (  # noqa: F401
 
 __all__ = [
     "BadLineError",
+    "CellRefusedError",
     "ConvertResult",
+    "DamagedInputError",
+    "EmptyInputError",
     "Error",
     "NotRecognisedError",
     "Structure",

@@ -14,6 +14,8 @@ class Error(ValueError): ...
 class NotRecognisedError(Error):
     path: str
 
+class EmptyInputError(NotRecognisedError): ...
+
 class BadLineError(Error):
     reason: str
     path: str
@@ -22,6 +24,12 @@ class BadLineError(Error):
     atoms_read: Optional[int]
     structure: Optional[Structure]
 
+class DamagedInputError(BadLineError): ...
+
+class CellRefusedError(Error):
+    reason: str
+    path: Optional[str]
+
 class Structure:
     def __init__(
         self,
@@ -29,7 +37,10 @@ class Structure:
         positions: npt.ArrayLike,
         cell: Optional[npt.ArrayLike] = None,
         title: str = "",
+        pbc: Union[None, bool, Sequence[bool]] = None,
     ) -> None: ...
+    def __getstate__(self) -> tuple[object, ...]: ...
+    def __setstate__(self, state: tuple[object, ...]) -> None: ...
     @property
     def kind(self) -> Optional[str]: ...
     @property
@@ -76,6 +87,9 @@ def read(
     transpose_xy: bool = False,
     line_ends: _LineEnds = "auto",
     decimal_separator: str = ".",
+    from_: Optional[str] = None,
+    species: Union[None, str, Sequence[str]] = None,
+    occupancy: Literal["largest", "all"] = "largest",
 ) -> Structure: ...
 def identify(path: _Path, *, line_ends: _LineEnds = "auto") -> Optional[str]: ...
 def convert(
@@ -88,6 +102,11 @@ def convert(
     pdb_elements: bool = False,
     line_ends: _LineEnds = "auto",
     decimal_separator: str = ".",
+    from_: Optional[str] = None,
+    species: Union[None, str, Sequence[str]] = None,
+    occupancy: Literal["largest", "all"] = "largest",
+    vacuum: Union[float, str] = 10.0,
+    rectangular: bool = False,
 ) -> ConvertResult: ...
 def write(
     path: _Path,
@@ -96,5 +115,7 @@ def write(
     to: str = "crystal",
     decimal_separator: str = ".",
     pdb_elements: bool = False,
+    vacuum: Union[float, str] = 10.0,
+    rectangular: bool = False,
 ) -> ConvertResult: ...
 def save_types() -> list[str]: ...

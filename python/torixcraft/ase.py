@@ -45,15 +45,18 @@ def to_atoms(structure):
 
 
 def from_atoms(atoms, title=None):
-    """A Structure of an ase.Atoms: chemical symbols, positions, the cell's a and b
-    (ValueError for a cell whose a is not along x, b not along y, or whose gamma is
-    not 90 degrees: a TORIX crystal holds a rectangular a x b cell), the title from
-    atoms.info["title"] unless given."""
+    """A Structure of an ase.Atoms: chemical symbols, positions, the whole cell and
+    its pbc (a cell of zero vectors is none; a c of zero leaves a and b, which must
+    lie along x and y), the title from atoms.info["title"] unless given."""
     if title is None:
         title = str(atoms.info.get("title", ""))
-    cell = None if not atoms.cell.any() else np.asarray(atoms.cell)
+    cell, pbc = np.asarray(atoms.cell), tuple(bool(p) for p in atoms.pbc)
+    if not cell.any():
+        cell, pbc = None, None
+    elif not cell[2].any():
+        pbc = None  # a and b alone: the plane cell, periodic in x and y
     return _tc.Structure(atoms.get_chemical_symbols(), atoms.get_positions(),
-                         cell=cell, title=title)
+                         cell=cell, title=title, pbc=pbc)
 
 
 def _read(filename, format_name, **kwargs):
@@ -78,9 +81,11 @@ def read_torix_output(filename, index=None, **kwargs):
 
 
 def write_torix_crystal(filename, images, **kwargs):
-    """Writes one Atoms (or the last of a list) in the TORIX crystal layout."""
+    """Writes one Atoms (or the last of a list) in the TORIX crystal layout; returns
+    None, as ASE's writers do. A cell the layout cannot hold raises CellRefusedError
+    (rectangular=True writes its smallest rectangular supercell)."""
     atoms = images if isinstance(images, Atoms) else list(images)[-1]
-    return _tc.write(filename, from_atoms(atoms), to="crystal", **kwargs)
+    _tc.write(filename, from_atoms(atoms), to="crystal", **kwargs)
 
 
 # What the ase.ioformats entry point names: ASE 3.23's ExternalIOFormat, or a tuple

@@ -2,7 +2,7 @@ from typing import Any, NamedTuple, Optional, Sequence, Union
 
 from ase import Atoms
 
-from . import ConvertResult, Structure
+from . import Structure
 
 class ExternalIOFormat(NamedTuple):
     desc: str
@@ -25,4 +25,4 @@ def read_torix_input(filename: str, index: Any = None, **kwargs: Any) -> Atoms: 
 def read_torix_output(filename: str, index: Any = None, **kwargs: Any) -> Atoms: ...
 def write_torix_crystal(
     filename: str, images: Union[Atoms, Sequence[Atoms]], **kwargs: Any
-) -> ConvertResult: ...
+) -> None: ...
