@@ -8,6 +8,7 @@ __version__: str
 
 _Path = Union[str, bytes, os.PathLike[str], os.PathLike[bytes]]
 _LineEnds = Literal["auto", "cr", "any"]
+_Face = Union[tuple[int, int, int], tuple[int, int, int, int], Sequence[int], str]
 
 class Error(ValueError): ...
 
@@ -88,7 +89,25 @@ def convert(
     pdb_elements: bool = False,
     line_ends: _LineEnds = "auto",
     decimal_separator: str = ".",
+    surface: Optional[_Face] = None,
+    layers: Optional[int] = None,
+    repeat: tuple[int, int] = (1, 1),
+    termination: int = 1,
+    depth: Optional[float] = None,
+    plane_tolerance: float = 0.05,
+    vacuum: float = 10.0,
 ) -> ConvertResult: ...
+def surface(
+    structure_or_path: Union[Structure, _Path],
+    face: _Face,
+    *,
+    layers: Optional[int] = None,
+    repeat: tuple[int, int] = (1, 1),
+    termination: int = 1,
+    depth: Optional[float] = None,
+    plane_tolerance: float = 0.05,
+    vacuum: float = 10.0,
+) -> Structure: ...
 def write(
     path: _Path,
     structure: Structure,
