@@ -369,5 +369,24 @@ TEST(CliSurface, RefusesAnInputThatIsNoBulkCrystal) {
   EXPECT_FALSE(std::filesystem::exists(out));
 }
 
+// A triclinic lattice has no exactly rectangular cell in the plane: the slab is
+// refused with the nearest cell and the strain it would take, never strained silently.
+TEST(CliSurface, AFaceWithoutARectangularCellStopsAndNamesTheNearest) {
+  test::ScratchDir dir;
+  const std::string out = dir.File("never.xyz");
+  const auto run =
+      RunSurface(dir, "--surface 1,0,0 -t xyz " + test::Quote(kData + "triclinic.cif") + " " +
+                          test::Quote(out));
+  EXPECT_EQ(run.status, 4);
+  EXPECT_NE(run.err.find("P-1 (2), has no rectangular cell with sides up to 50 Å; the nearest "
+                         "is "),
+            std::string::npos)
+      << run.err;
+  EXPECT_NE(run.err.find("shear strain of"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("; nothing was written"), std::string::npos) << run.err;
+  EXPECT_EQ(run.out, "");
+  EXPECT_FALSE(std::filesystem::exists(out));
+}
+
 }  // namespace
 }  // namespace torix
