@@ -151,6 +151,21 @@ ConvertResult ConvertMaybeSurface(const py::object& inputObject, const py::objec
                                   int termination, std::optional<double> depth,
                                   double planeTolerance, double vacuum) {
   if (surface.is_none()) {
+    const bool repeatGiven = !py::isinstance<py::sequence>(repeat) ||
+                             py::isinstance<py::str>(repeat) ||
+                             !py::tuple(repeat).equal(py::make_tuple(1, 1));
+    // A slab option without a face would be dropped without a word: refuse it, as the
+    // command line refuses --layers without --surface.
+    const char* given = layers                              ? "layers"
+                        : depth                             ? "depth"
+                        : termination != 1                  ? "termination"
+                        : planeTolerance != kPlaneTolerance ? "plane_tolerance"
+                        : vacuum != kDefaultVacuum          ? "vacuum"
+                        : repeatGiven                       ? "repeat"
+                                                            : nullptr;
+    if (given != nullptr) {
+      throw py::value_error(std::string(given) + "= shapes a slab and goes with surface=(h, k, l)");
+    }
     return Convert(inputObject, outputObject, to, mirrorZ, transposeXY, pdbElements, lineEnds,
                    decimalSeparator);
   }

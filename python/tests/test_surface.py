@@ -138,6 +138,17 @@ def test_crystals_that_cannot_give_the_slab_raise_error(source, face, kwargs, me
     assert not out.exists()
 
 
+@pytest.mark.parametrize("option", [dict(layers=3), dict(depth=2.0), dict(repeat=(2, 2)),
+                                    dict(termination=2), dict(plane_tolerance=0.1),
+                                    dict(vacuum=5.0)])
+def test_slab_options_without_surface_are_refused(option, tmp_path):
+    out = tmp_path / "never.crs"
+    name = next(iter(option))
+    with pytest.raises(ValueError, match=name + "= shapes a slab and goes with surface="):
+        tc.convert(COPPER, out, to="crystal", **option)
+    assert not out.exists()
+
+
 def test_a_structure_without_a_cell_is_no_crystal():
     molecule = tc.Structure(["C", "O"], [[0, 0, 0], [1.1, 0, 0]])
     with pytest.raises(tc.Error, match="--surface needs a bulk crystal"):
