@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The slab builder's figures: spglib's analysis of 1,000-atom cells and the 10^6-atom
 # Cu(111) slab (--layers 50 --repeat 100,100) written as a TORIX crystal, then the
-# same write timed side by side with converting its output again to -t crystal.
+# same write timed side by side with converting its output again to -t crystal; the
+# end-to-end figure through torixcraft-convert --surface and its peak memory at two sizes.
 #
 #   bench/slab_benchmark.sh [BUILD_DIR]      (default: build)
 #
@@ -29,3 +30,46 @@ if cmp -s "$DATA/cu111-slab.crs" "$DATA/cu111-again.crs"; then
 else
   echo "converting the slab's file again changes it" >&2
 fi
+
+# The same slab end to end through the command line, from a bulk CIF: --surface
+# writing it against converting its output again to -t crystal, side by side; then the
+# peak memory of --surface at 10^4 and 10^6 atoms, which the plane-by-plane generation
+# keeps the same.
+cat >"$DATA/Cu.cif" <<'CIF'
+data_Cu
+_cell_length_a 3.615
+_cell_length_b 3.615
+_cell_length_c 3.615
+_cell_angle_alpha 90
+_cell_angle_beta 90
+_cell_angle_gamma 90
+loop_
+_space_group_symop_operation_xyz
+'x, y, z'
+'x, y+1/2, z+1/2'
+'x+1/2, y, z+1/2'
+'x+1/2, y+1/2, z'
+loop_
+_atom_site_label
+_atom_site_type_symbol
+_atom_site_fract_x
+_atom_site_fract_y
+_atom_site_fract_z
+Cu1 Cu 0 0 0
+CIF
+SURFACE=(--surface 1,1,1 --layers 50 -t crystal)
+"$CONVERT" -q "${SURFACE[@]}" --repeat 100,100 "$DATA/Cu.cif" "$DATA/big.crs"
+python3 "$ROOT/bench/interleaved_times.py" "$RUNS" \
+  "surface=$CONVERT -q ${SURFACE[*]} --repeat 100,100 $DATA/Cu.cif $DATA/big.crs" \
+  "convert=$CONVERT -q -t crystal $DATA/big.crs $DATA/big-again.crs"
+if cmp -s "$DATA/big.crs" "$DATA/big-again.crs"; then
+  echo "converting big.crs again gives it back byte for byte"
+else
+  echo "converting big.crs again changes it" >&2
+fi
+for repeat in 10,10 100,100; do
+  kib=$(/usr/bin/time -f %M "$CONVERT" -q "${SURFACE[@]}" --repeat "$repeat" "$DATA/Cu.cif" \
+    "$DATA/peak.crs" 2>&1 >/dev/null | tail -n 1)
+  atoms=$(head -n 1 "$DATA/peak.crs" | tr -d ' \r')
+  echo "--surface 1,1,1 --layers 50 --repeat $repeat: $atoms atoms, peak RSS $kib KiB"
+done

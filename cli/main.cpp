@@ -16,6 +16,7 @@
 #include "cli/file_conversion.h"
 #include "cli/locale_separator.h"
 #include "cli/options.h"
+#include "cli/surface_run.h"
 #include "cli/terminal_progress.h"
 #include "converter/converter.h"
 #include "converter/outcome_texts.h"
@@ -131,6 +132,7 @@ int ConvertSingle(const Options& options, const std::function<void(Converter&)>&
   const FileJob job{spool ? spool->Path() : options.input, options.output, spool.has_value()};
   Converter converter;
   configure(converter);
+  if (options.surface) return ConvertSurface(options, job, converter);
   return options.identify ? Identify(options, job, converter) : Convert(options, job, converter);
 }
 

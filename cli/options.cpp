@@ -4,10 +4,13 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <span>
 
 #include "engine/conversion/save_type_row.h"
 #include "engine/conversion/setting_values.h"
+#include "engine/crystal/miller_indices.h"
+#include "engine/crystal/slab_errors.h"
 #include "engine/model/conversion_options.h"
 #include "formats/input_kinds.h"
 #include "formats/save_types.h"
@@ -118,6 +121,89 @@ std::string ApplyCompress(Options& options, const std::string& suffix, const std
   return "unknown compression '" + suffix + "' (use gz, xz or zst)";
 }
 
+// The slab options. Each parses its value; CheckSlabRequest judges the values together
+// once every option is read.
+template <typename Number>
+bool ParseNumber(const std::string& text, Number& number) {
+  const char* const end = text.data() + text.size();
+  const auto [at, failure] = std::from_chars(text.data(), end, number);
+  return failure == std::errc() && at == end && !text.empty();
+}
+
+void NoteSlabOption(Options& options, const std::string& arg) {
+  if (options.slabOption.empty()) options.slabOption = arg;
+}
+
+std::string ApplySurface(Options& options, const std::string& indices, const std::string&) {
+  try {
+    options.slab.face = ParseMillerIndices(indices);
+  } catch (const SurfaceOptionError& e) {
+    return e.what();
+  }
+  options.surface = true;
+  return {};
+}
+
+std::string ApplyLayers(Options& options, const std::string& count, const std::string& arg) {
+  std::int64_t layers = 0;
+  if (!ParseNumber(count, layers)) {
+    return arg + " '" + count + "': the number of planes is a whole number, 1 or more";
+  }
+  options.slab.layers = layers;
+  NoteSlabOption(options, arg);
+  return {};
+}
+
+std::string ApplyDepth(Options& options, const std::string& length, const std::string& arg) {
+  double depth = 0;
+  if (!ParseNumber(length, depth)) {
+    return arg + " '" + length + "': the depth is a length in Å, 0 or more";
+  }
+  options.slab.depth = depth;
+  NoteSlabOption(options, arg);
+  return {};
+}
+
+std::string ApplyRepeat(Options& options, const std::string& pair, const std::string& arg) {
+  const std::size_t comma = pair.find(',');
+  int x = 0, y = 0;
+  if (comma == std::string::npos || !ParseNumber(pair.substr(0, comma), x) ||
+      !ParseNumber(pair.substr(comma + 1), y)) {
+    return arg + " '" + pair + "': the repeats are two whole numbers NX,NY, such as 2,2";
+  }
+  options.slab.repeatX = x;
+  options.slab.repeatY = y;
+  NoteSlabOption(options, arg);
+  return {};
+}
+
+std::string ApplyTermination(Options& options, const std::string& number, const std::string& arg) {
+  int termination = 0;
+  if (!ParseNumber(number, termination)) {
+    return arg + " '" + number + "': the termination is a whole number, 1 or more";
+  }
+  options.slab.termination = termination;
+  NoteSlabOption(options, arg);
+  return {};
+}
+
+std::string ApplyPlaneTolerance(Options& options, const std::string& length,
+                                const std::string& arg) {
+  double tolerance = 0;
+  if (!ParseNumber(length, tolerance)) {
+    return arg + " '" + length + "': the tolerance is a length in Å, more than 0";
+  }
+  options.slab.planeTolerance = tolerance;
+  NoteSlabOption(options, arg);
+  return {};
+}
+
+std::string ApplyListTerminations(Options& options, const std::string&, const std::string& arg) {
+  options.listTerminations = true;
+  NoteSlabOption(options, arg);
+  return {};
+}
+
 // Options without a value set one thing each.
 template <auto Member, auto Value>
 std::string Set(Options& options, const std::string&, const std::string&) {
@@ -153,6 +239,25 @@ std::span<const OptionRow> OptionRows() {
        Set<&Options::rectangular, true>},
       {"", "--species", "LIST", true, "the species of a VASP 4 POSCAR file, such as Si,O",
        ApplySpecies},
+      {"", "--surface", "H,K,L", true,
+       "write the slab of face (H K L) of the bulk\ncrystal INPUT (H,K,I,L: Miller-Bravais "
+       "indices)\nin spglib's conventional standard cell; the top\nplane at z = 0, z growing "
+       "into the crystal; the\nsix options below go with it only",
+       ApplySurface},
+      {"", "--layers", "N", true,
+       "the slab's N planes from the top (default: one\nperiod of the stack)", ApplyLayers},
+      {"", "--depth", "D", true, "every plane at most D Å below the top", ApplyDepth},
+      {"", "--repeat", "NX,NY", true, "NX x NY rectangular cells in the plane\n(default 1,1)",
+       ApplyRepeat},
+      {"", "--termination", "K", true,
+       "the K-th termination as the top (default 1: the\ncut breaking fewest bonds)",
+       ApplyTermination},
+      {"", "--terminations", "", false,
+       "list the face's terminations and exit, writing\nnothing (OUTPUT may be left out)",
+       ApplyListTerminations},
+      {"", "--plane-tolerance", "T", true,
+       "atoms whose depths differ by less than T Å make\none plane (default 0.05)",
+       ApplyPlaneTolerance},
       {"", "--occupancy", "RULE", true,
        "partly occupied CIF sites that share a place:\nlargest (default: one atom, of the largest\n"
        "occupancy) or all (every site)",
@@ -247,6 +352,31 @@ std::string Wrapped(const std::string& text) {
 // --identify, or one INPUT or more after -o DIR.
 std::optional<Options> CheckOperands(Options options, std::vector<std::string> positional,
                                      std::string& error) {
+  if (!options.slabOption.empty() && !options.surface) {
+    error = options.slabOption + " shapes a slab and goes with --surface H,K,L";
+    return std::nullopt;
+  }
+  if (options.surface) {
+    try {
+      CheckSlabRequest(options.slab);
+    } catch (const SurfaceOptionError& e) {
+      error = e.what();
+      return std::nullopt;
+    }
+    if (options.identify) {
+      error = "--identify and --surface cannot go together";
+      return std::nullopt;
+    }
+    if (options.outputDir) {
+      error = "--surface makes one slab: give INPUT and OUTPUT, without -o";
+      return std::nullopt;
+    }
+    if (options.rectangular) {
+      error = "--rectangular and --surface cannot go together: a slab's cell is rectangular";
+      return std::nullopt;
+    }
+    if (options.listTerminations && positional.size() == 1) positional.push_back({});
+  }
   if (options.outputDir) {
     if (options.identify) {
       error = "--identify takes one INPUT and no -o";

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/conversion/save_type_row.h"
+#include "engine/crystal/slab_request.h"
 #include "engine/io/compression.h"
 #include "engine/io/text_input.h"
 #include "engine/model/conversion_options.h"
@@ -41,6 +42,12 @@ struct Options {
   int jobs = 0;  // conversions at once in a batch; 0: one per processor
   // --compress: every output of a batch is written compressed, its name suffixed.
   Compression compress = Compression::None;
+  // --surface: the output is the slab of that face of the bulk crystal INPUT, shaped
+  // by --layers, --depth, --repeat, --termination and --plane-tolerance.
+  bool surface = false;
+  SlabRequest slab;
+  bool listTerminations = false;  // --terminations: list them, write nothing
+  std::string slabOption;         // the first slab option given, refused without --surface
 };
 
 // Parses the arguments (without the program name). On a usage error returns nothing

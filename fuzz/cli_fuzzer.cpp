@@ -1,5 +1,6 @@
 // Fuzzes the command line of torixcraft-convert: the option parser (both forms, -o and
-// -j included), the naming rule of batch outputs and the batch planner's clash check.
+// -j included, and the slab options of --surface), the naming rule of batch outputs
+// and the batch planner's clash check.
 // The input is the argument list, arguments separated by NUL bytes.
 #include <cstddef>
 #include <cstdint>
@@ -44,6 +45,21 @@ void CheckParsed(const Options& options) {
   } else {
     FUZZ_CHECK(options.inputs.empty(), "inputs without -o");
     if (options.identify) FUZZ_CHECK(options.output.empty(), options.output);
+  }
+  // A slab option is taken only with --surface, and then the request passed its checks.
+  FUZZ_CHECK(options.surface || options.slabOption.empty(), options.slabOption);
+  if (options.surface) {
+    FUZZ_CHECK(!options.outputDir && !options.identify && !options.rectangular,
+               "--surface with -o, --identify or --rectangular");
+    const SlabRequest& slab = options.slab;
+    FUZZ_CHECK(!(slab.layers && slab.depth), "--layers with --depth");
+    FUZZ_CHECK(!slab.layers || *slab.layers >= 1, std::to_string(*slab.layers));
+    FUZZ_CHECK(!slab.depth || *slab.depth >= 0, "a negative depth");
+    FUZZ_CHECK(slab.repeatX >= 1 && slab.repeatY >= 1 && slab.termination >= 1,
+               "a repeat or termination below 1");
+    FUZZ_CHECK(slab.planeTolerance > 0, "a plane tolerance not above 0");
+    const auto& hkl = slab.face.hkl;
+    FUZZ_CHECK(hkl[0] != 0 || hkl[1] != 0 || hkl[2] != 0, "indices all zero");
   }
 }
 

@@ -42,4 +42,21 @@ ConvertResult Write(const pybind11::object& pathObject, const PyStructure& struc
                     const std::string& to, const std::string& decimalSeparator, bool pdbElements,
                     const pybind11::object& vacuum, bool rectangular);
 
+// surface, and convert with surface= (python/api_surface.cpp).
+PyStructure Surface(const pybind11::object& structureOrPath, const pybind11::object& face,
+                    std::optional<std::int64_t> layers, const pybind11::object& repeat,
+                    int termination, std::optional<double> depth, double planeTolerance,
+                    double vacuum);
+
+ConvertResult ConvertMaybeSurface(const pybind11::object& inputObject,
+                                  const pybind11::object& outputObject, const std::string& to,
+                                  bool mirrorZ, bool transposeXY, bool pdbElements,
+                                  const std::string& lineEnds, const std::string& decimalSeparator,
+                                  const pybind11::object& from, const pybind11::object& species,
+                                  const std::string& occupancy, const pybind11::object& vacuum,
+                                  bool rectangular, const pybind11::object& surface,
+                                  std::optional<std::int64_t> layers,
+                                  const pybind11::object& repeat, int termination,
+                                  std::optional<double> depth, double planeTolerance);
+
 }  // namespace torix::python

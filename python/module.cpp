@@ -82,12 +82,15 @@ is released while the file is read; Ctrl+C stops the read within 64 KiB of input
   m.def("identify", &Identify, py::arg("path"), py::kw_only(), py::arg("line_ends") = "auto",
         identifyDoc.c_str());
 
-  m.def("convert", &Convert, py::arg("input"), py::arg("output"), py::kw_only(),
+  m.def("convert", &ConvertMaybeSurface, py::arg("input"), py::arg("output"), py::kw_only(),
         py::arg("to") = "pdb", py::arg("mirror_z") = false, py::arg("transpose_xy") = false,
         py::arg("pdb_elements") = false, py::arg("line_ends") = "auto",
         py::arg("decimal_separator") = ".", py::arg("from_") = py::none(),
         py::arg("species") = py::none(), py::arg("occupancy") = "largest",
         py::arg("vacuum") = kDefaultVacuum, py::arg("rectangular") = false,
+        py::arg("surface") = py::none(), py::arg("layers") = py::none(),
+        py::arg("repeat") = py::make_tuple(1, 1), py::arg("termination") = 1,
+        py::arg("depth") = py::none(), py::arg("plane_tolerance") = 0.05,
         R"doc(Convert a file as torixcraft-convert does, to the same bytes.
 
 to: a save type's command-line word ('alchemy', 'pdb', 'crystal', ...); see save_types().
@@ -98,12 +101,38 @@ rectangular: a TORIX crystal of a cell that is not rectangular along x and y hol
 from_, species, occupancy and the other options are those of read().
 Every value is checked by the same rules, and refused in the same words, as the
 command line's options.
+surface: None, or a face (h, k, l) or (h, k, i, l): write the slab of that face of
+    the bulk crystal in input instead (as --surface); layers, repeat, termination,
+    depth, plane_tolerance and vacuum shape it as in surface().
 
 Returns a ConvertResult (.atoms, .status, .warnings, .kind, .output). Raises
 NotRecognisedError (EmptyInputError for an empty input; the output is left empty),
 BadLineError (DamagedInputError for a compressed input cut short or damaged; the output
 keeps the lines written before it), CellRefusedError (the layout cannot hold the
 input's cell), OSError with errno. Ctrl+C stops it at its next atom.)doc");
+
+  m.def("surface", &Surface, py::arg("structure_or_path"), py::arg("face"), py::kw_only(),
+        py::arg("layers") = py::none(), py::arg("repeat") = py::make_tuple(1, 1),
+        py::arg("termination") = 1, py::arg("depth") = py::none(),
+        py::arg("plane_tolerance") = 0.05, py::arg("vacuum") = 10.0,
+        R"doc(The slab of a face of a bulk crystal, as torixcraft-convert --surface writes it.
+
+structure_or_path: a Structure with a cell periodic in three directions, or a path
+    read as read() reads it.
+face: (h, k, l), or (h, k, i, l) for a crystal with hexagonal axes (i = -(h+k)), the
+    indices of the conventional standard cell spglib finds; "1,1,1" as well.
+layers: whole planes from the top (default: one period of the stack); depth: every
+    plane at most that many Å below the top (not with layers).
+repeat: (nx, ny) rectangular cells in the plane. termination: the K-th termination
+    as the top (1: the cut breaking fewest bonds). plane_tolerance: atoms whose depths
+    differ by less (Å) make one plane. vacuum: Å added below the deepest atom for c.
+
+The top plane lies at z = 0 and z grows into the crystal; x along the rectangular
+cell's a, y along b, every atom wrapped into the cell. The cell is a x b x (deepest z
++ vacuum), pbc (True, True, False). Raises ValueError for a request wrong whatever
+the crystal (indices all zero, layers < 1, layers with depth, ...), torixcraft.Error
+for a crystal that cannot give the slab (no cell periodic in three directions, no
+rectangular cell within 50 Å, a termination it does not have), and read()'s errors.)doc");
 
   m.def("write", &Write, py::arg("path"), py::arg("structure"), py::kw_only(),
         py::arg("to") = "crystal", py::arg("decimal_separator") = ".",

@@ -11,6 +11,7 @@ The compiled TORIXcraft engine, by exactly the rules of torixcraft-convert:
     tc.identify("model.in")         # "TORIX input", or None
     r = tc.convert("model.in", "model.pdb", to="pdb")
     r.status, r.warnings
+    slab = tc.surface("Cu.cif", (1, 1, 1), layers=6, repeat=(2, 2))
 
 torixcraft.ase turns structures into ase.Atoms and back, and registers the ASE
 formats torix-input, torix-output and torix-crystal.
@@ -29,6 +30,7 @@ from ._torixcraft import (  # noqa: F401
     identify,
     read,
     save_types,
+    surface,
     write,
 )
 
@@ -45,5 +47,6 @@ __all__ = [
     "identify",
     "read",
     "save_types",
+    "surface",
     "write",
 ]

@@ -8,6 +8,7 @@ __version__: str
 
 _Path = Union[str, bytes, os.PathLike[str], os.PathLike[bytes]]
 _LineEnds = Literal["auto", "cr", "any"]
+_Face = Union[tuple[int, int, int], tuple[int, int, int, int], Sequence[int], str]
 
 class Error(ValueError): ...
 
@@ -107,7 +108,24 @@ def convert(
     occupancy: Literal["largest", "all"] = "largest",
     vacuum: Union[float, str] = 10.0,
     rectangular: bool = False,
+    surface: Optional[_Face] = None,
+    layers: Optional[int] = None,
+    repeat: tuple[int, int] = (1, 1),
+    termination: int = 1,
+    depth: Optional[float] = None,
+    plane_tolerance: float = 0.05,
 ) -> ConvertResult: ...
+def surface(
+    structure_or_path: Union[Structure, _Path],
+    face: _Face,
+    *,
+    layers: Optional[int] = None,
+    repeat: tuple[int, int] = (1, 1),
+    termination: int = 1,
+    depth: Optional[float] = None,
+    plane_tolerance: float = 0.05,
+    vacuum: float = 10.0,
+) -> Structure: ...
 def write(
     path: _Path,
     structure: Structure,

@@ -1,24 +1,29 @@
 #!/usr/bin/env python3
 """Slabs of the slab builder against ASE's slabs of the same crystals.
 
-  check_slab_ase.py --writer PATH/slab_writer
+  check_slab_ase.py --writer PATH/slab_writer [--convert PATH/torixcraft-convert --cif Cu.cif]
 
 Cu (111), (100) and (110) against fcc111 / fcc100 / fcc110 with orthogonal cells of
 the same size: the same cell, the same atoms per plane and plane spacings, and the same
 pair distances (periodic in x and y), which fixes stacking and registry. Rutile (110),
 GaN (10-10), Si (100) and (111) and SrTiO3 (001) against ase.build.surface, whose cells
 are larger and whose top may be another plane: ASE's planes (species, atoms per Å²,
-spacings) must run down a stretch of ours.
+spacings) must run down a stretch of ours. With --convert: the command line's Cu(111)
+slab of a bulk CIF, written as extended XYZ, POSCAR and CIF and read back by ASE, is
+fcc111's (cell, planes, pair distances, and c = the deepest z + 10 Å of vacuum).
 
 Exits 77 when ASE cannot be imported, so that ctest reports the test as skipped.
 """
 import argparse
+import os
 import subprocess
 import sys
+import tempfile
 
 try:
     import numpy as np
     from ase.build import bulk, fcc100, fcc110, fcc111, surface
+    import ase.io
     from ase.geometry import get_distances
     from ase.spacegroup import crystal
 except ImportError:
@@ -110,10 +115,41 @@ def window_of_ase(writer, name, face, ase_bulk, indices, ase_layers):
     check(found, f"{name} {face}: ASE's {len(theirs)} planes are a stretch of ours")
 
 
+def command_line_slab_is_fcc111(convert, cif, to, ase_format, scratch):
+    out = os.path.join(scratch, "cu111." + to)
+    subprocess.run([convert, "-q", "--surface", "1,1,1", "--layers", "6", "-t", to, cif, out],
+                   check=True)
+    ours = ase.io.read(out, format=ase_format)
+    reference = fcc111("Cu", a=3.615, size=(1, 2, 6), orthogonal=True, vacuum=0)
+    a, b, c = ours.cell.lengths()
+    check(np.allclose(sorted([a, b]), sorted(reference.cell.lengths()[:2]), atol=1e-5),
+          f"command line, {to}: cell {a:.4f} x {b:.4f}")
+    depth = ours.positions[:, 2]
+    check(abs(depth.min()) < 1e-6 and abs(c - (depth.max() + 10)) < 1e-5,
+          f"command line, {to}: top at z = 0, c = deepest z + 10")
+    mine = planes(ours.get_chemical_symbols(), depth)
+    theirs = planes(reference.get_chemical_symbols(), -reference.positions[:, 2])
+    check([p[0] for p in mine] == [p[0] for p in theirs] and
+          np.allclose(np.diff([p[1] for p in mine]), np.diff([p[1] for p in theirs]), atol=1e-5),
+          f"command line, {to}: planes and spacings")
+    mine_d = pair_distances(ours.positions, [[a, 0, 0], [0, b, 0], [0, 0, 100]])
+    theirs_d = pair_distances(reference.positions, reference.cell)
+    check(len(mine_d) == len(theirs_d) and np.allclose(mine_d, theirs_d, atol=1e-5),
+          f"command line, {to}: pair distances")
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--writer", required=True)
-    writer = parser.parse_args().writer
+    parser.add_argument("--convert")
+    parser.add_argument("--cif")
+    args = parser.parse_args()
+    writer = args.writer
+
+    if args.convert:
+        with tempfile.TemporaryDirectory() as scratch:
+            for to, ase_format in (("xyz", "extxyz"), ("poscar", "vasp"), ("cif", "cif")):
+                command_line_slab_is_fcc111(args.convert, args.cif, to, ase_format, scratch)
 
     same_slab_as_ase(writer, "1,1,1", fcc111, (1, 2, 6))
     same_slab_as_ase(writer, "1,0,0", fcc100, (1, 1, 5))
