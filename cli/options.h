@@ -19,6 +19,7 @@ inline constexpr int kMostJobs = 1024;
 
 struct Options {
   SaveType saveType = SaveType::Pdb;
+  bool saveTypeGiven = false;  // -t was given; otherwise OUTPUT's name chooses
   ConversionOptions conversion;
   std::optional<char> decimalSeparator;  // none: the locale's
   LineEnds lineEnds = LineEnds::Auto;
@@ -41,6 +42,10 @@ struct Options {
   int jobs = 0;  // conversions at once in a batch; 0: one per processor
   // --compress: every output of a batch is written compressed, its name suffixed.
   Compression compress = Compression::None;
+  // What the command line itself has to say before converting (the layout OUTPUT's
+  // name chose or contradicts), each a line for stderr with its "note: " or
+  // "warning: ".
+  std::vector<std::string> notices;
 };
 
 // Parses the arguments (without the program name). On a usage error returns nothing
