@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -88,8 +89,8 @@ int Convert(const Options& options, const FileJob& job, Converter& converter) {
   const std::string output = Named(options.output, kStandardOutput);
   switch (report.result) {
     case FileResult::IoFailed:
-      // A failure while closing comes after the status line, as in the window.
-      if (!options.quiet && !report.statusText.empty()) PrintLine(statusStream, report.statusText);
+      // No status line: what was written did not all reach the file (the window,
+      // which shows its status text first, is another matter).
       Error(report.ioError);
       break;
     case FileResult::NotAFile:
@@ -107,7 +108,9 @@ int Convert(const Options& options, const FileJob& job, Converter& converter) {
     case FileResult::Stopped:
     case FileResult::Converted: {
       const bool stopped = report.result == FileResult::Stopped;
-      if (!options.quiet || stopped) PrintLine(statusStream, report.statusText);
+      // The status line is said only of a conversion that completed; a stop says
+      // instead what the output keeps.
+      if (!options.quiet && !stopped) PrintLine(statusStream, report.statusText);
       for (const std::string& warning : report.warnings) Error("warning: " + warning);
       if (stopped) {
         Error(StoppedText(report.stopReason, output));
@@ -119,8 +122,38 @@ int Convert(const Options& options, const FileJob& job, Converter& converter) {
   return ExitStatusOf(report.result);
 }
 
+// What is wrong with the paths before anything is opened, the same for a conversion
+// and --identify: an input that is a folder or missing (a usage fault, status 2), an
+// output in a folder that does not exist (status 1, as any output that cannot be made).
+std::optional<int> RefusePaths(const Options& options) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  if (options.input != "-") {
+    const fs::file_status input = fs::status(options.input, error);
+    if (fs::is_directory(input)) {
+      Error(Named(options.input, kStandardInput) + " is a folder, not a file");
+      return kUsageError;
+    }
+    if (!fs::exists(input)) {
+      Error(Named(options.input, kStandardInput) + " is not an existing file");
+      return kUsageError;
+    }
+  }
+  if (!options.identify && options.output != "-") {
+    const fs::path folder = fs::path(options.output).parent_path();
+    if (!folder.empty() && !fs::is_directory(folder, error)) {
+      Error("the folder '" + folder.string() + "' does not exist; " +
+            Named(options.output, kStandardOutput) + " was not written");
+      return kIoError;
+    }
+  }
+  return std::nullopt;
+}
+
 // The two-path form and --identify: one input, which may be standard input.
 int ConvertSingle(const Options& options, const std::function<void(Converter&)>& configure) {
+  if (const std::optional<int> refused = RefusePaths(options)) return *refused;
+  for (const std::string& notice : options.notices) Error(notice);
   std::optional<ReadOnceCopy> spool;
   try {
     if (options.input == "-")

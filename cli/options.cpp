@@ -48,6 +48,7 @@ std::string ApplySaveType(Options& options, const std::string& word, const std::
   const auto type = SaveTypeByWord(word);
   if (!type) return "unknown format '" + word + "' (use " + SaveTypeWords() + ")";
   options.saveType = *type;
+  options.saveTypeGiven = true;
   return {};
 }
 
@@ -218,7 +219,9 @@ std::string SetConversion(Options& options, const std::string&, const std::strin
 
 std::span<const OptionRow> OptionRows() {
   static const OptionRow kRows[] = {
-      {"-t", "--to", "FORMAT", true, SaveTypeWords() + " (default pdb)", ApplySaveType},
+      {"-t", "--to", "FORMAT", true,
+       SaveTypeWords() + " (default: the layout OUTPUT's extension names, else pdb)",
+       ApplySaveType},
       {"", "--from", "KIND", true, "read INPUT as this kind, not by its content: " + KindWords(),
        ApplyFrom},
       {"-z", "--mirror-z", "", false, "negate z", SetConversion<&ConversionOptions::MirrorZ>},
@@ -234,8 +237,8 @@ std::span<const OptionRow> OptionRows() {
       {"", "--vacuum", "A", true,
        "Å of vacuum added to the atoms' extent where a\ncell is made (default 10)", ApplyVacuum},
       {"", "--rectangular", "", false,
-       "with -t crystal, write the smallest rectangular\nsupercell of a cell that is not "
-       "rectangular",
+       "with the TORIX crystal layout, write the smallest\nrectangular supercell of a cell "
+       "that is not\nrectangular",
        Set<&Options::rectangular, true>},
       {"", "--species", "LIST", true, "the species of a VASP 4 POSCAR file, such as Si,O",
        ApplySpecies},
@@ -348,6 +351,46 @@ std::string Wrapped(const std::string& text) {
   return result;
 }
 
+// Without -t, OUTPUT's name chooses the layout; with -t, a name that asks for another
+// layout is warned about. Standard output ("-") has no name: PDB, unless -t says.
+void ChooseSaveTypeByName(Options& options) {
+  if (options.output == "-") return;
+  const std::optional<SaveType> named = SaveTypeByFileName(options.output);
+  const std::string output = "'" + options.output + "'";
+  if (!options.saveTypeGiven) {
+    if (named) {
+      options.saveType = *named;
+    } else if (!options.quiet) {
+      options.notices.push_back(
+          "note: " + output + " names no layout by its extension (" + Extensions() +
+          ", POSCAR, CONTCAR); it is written in the PDB layout (-t chooses another)");
+    }
+    return;
+  }
+  if (named && *named != options.saveType) {
+    options.notices.push_back("warning: " + output + " is named for the " +
+                              std::string(RowOf(*named).name) + " layout, but -t " +
+                              std::string(RowOf(options.saveType).word) + " writes the " +
+                              std::string(RowOf(options.saveType).name) + " layout into it");
+  }
+}
+
+// Options that mean something only together with another are refused without it.
+std::optional<Options> CheckCompanions(Options options, std::string& error) {
+  if (options.jobs > 0 && !options.outputDir) {
+    error = "-j goes with -o DIR: it sets how many of its inputs convert at once";
+    return std::nullopt;
+  }
+  if (options.rectangular && !options.identify && options.saveType != SaveType::Crystal) {
+    error =
+        "--rectangular goes with the TORIX crystal layout (-t crystal, or an OUTPUT "
+        "ending in .crs); the " +
+        std::string(RowOf(options.saveType).name) + " layout is written without it";
+    return std::nullopt;
+  }
+  return options;
+}
+
 // The operands once every option is read: INPUT and OUTPUT, one INPUT with
 // --identify, or one INPUT or more after -o DIR.
 std::optional<Options> CheckOperands(Options options, std::vector<std::string> positional,
@@ -395,7 +438,7 @@ std::optional<Options> CheckOperands(Options options, std::vector<std::string> p
       }
     }
     options.inputs = std::move(positional);
-    return options;
+    return CheckCompanions(std::move(options), error);
   }
   if (options.compress != Compression::None) {
     error = "--compress goes with -o DIR; without it, end OUTPUT in .gz, .xz or .zst";
@@ -410,8 +453,11 @@ std::optional<Options> CheckOperands(Options options, std::vector<std::string> p
     return std::nullopt;
   }
   options.input = positional[0];
-  if (!options.identify) options.output = positional[1];
-  return options;
+  if (!options.identify) {
+    options.output = positional[1];
+    ChooseSaveTypeByName(options);
+  }
+  return CheckCompanions(std::move(options), error);
 }
 
 }  // namespace
@@ -443,7 +489,14 @@ std::string Usage() {
       "An INPUT that is not a regular file (a pipe, FIFO, /dev/stdin, <(...)) is read\n"
       "once into an unnamed temporary file in $TMPDIR (or /tmp) first. A gzip, xz or\n"
       "zstd INPUT, told by its first bytes, is read decompressed; an OUTPUT ending in\n"
-      ".gz, .xz or .zst is written compressed.\n";
+      ".gz, .xz or .zst is written compressed.\n"
+      "\n";
+  text += Wrapped("Without -t, OUTPUT's extension chooses the layout (" + Extensions() +
+                  ", also the names POSCAR and CONTCAR), read before any .gz, .xz or .zst; "
+                  "any other name, and - (standard output), gets PDB. An option that goes "
+                  "with another (-j and --compress with -o, --rectangular with the crystal "
+                  "layout) is refused without it.") +
+          "\n";
   return text;
 }
 

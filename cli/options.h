@@ -20,6 +20,7 @@ inline constexpr int kMostJobs = 1024;
 
 struct Options {
   SaveType saveType = SaveType::Pdb;
+  bool saveTypeGiven = false;  // -t was given; otherwise OUTPUT's name chooses
   ConversionOptions conversion;
   std::optional<char> decimalSeparator;  // none: the locale's
   LineEnds lineEnds = LineEnds::Auto;
@@ -48,6 +49,10 @@ struct Options {
   SlabRequest slab;
   bool listTerminations = false;  // --terminations: list them, write nothing
   std::string slabOption;         // the first slab option given, refused without --surface
+  // What the command line itself has to say before converting (the layout OUTPUT's
+  // name chose or contradicts), each a line for stderr with its "note: " or
+  // "warning: ".
+  std::vector<std::string> notices;
 };
 
 // Parses the arguments (without the program name). On a usage error returns nothing

@@ -1,5 +1,6 @@
 #include "converter/write_structure.h"
 
+#include <cmath>
 #include <limits>
 #include <stdexcept>
 
@@ -11,6 +12,11 @@
 
 namespace torix {
 namespace {
+
+std::string NonFiniteText(double value) {
+  if (std::isnan(value)) return "nan";
+  return value < 0 ? "-inf" : "inf";
+}
 
 bool HoldsLineEnd(std::string_view text) { return text.find_first_of("\r\n") != text.npos; }
 
@@ -27,6 +33,21 @@ void Check(const StructureToWrite& s) {
     if (index >= s.symbols.size()) {
       throw std::invalid_argument("an atom's symbol index " + std::to_string(index) +
                                   " is past the " + std::to_string(s.symbols.size()) + " symbols");
+    }
+  }
+  // A file holds numbers: "nan" or "inf" written into one reads back as nothing a
+  // program can use, or not at all.
+  for (std::size_t i = 0; i < s.positions.size(); ++i) {
+    if (!std::isfinite(s.positions[i])) {
+      throw std::invalid_argument("atom " + std::to_string(i / 3 + 1) + " has a coordinate " +
+                                  "xyz"[i % 3] + " that is not a finite number (" +
+                                  NonFiniteText(s.positions[i]) + ")");
+    }
+  }
+  for (const double length : {s.cellA, s.cellB}) {
+    if (!std::isfinite(length)) {
+      throw std::invalid_argument("the cell has a length that is not a finite number (" +
+                                  NonFiniteText(length) + ")");
     }
   }
   if (HoldsLineEnd(s.title)) throw std::invalid_argument("the title holds a line end");

@@ -3,6 +3,8 @@
 #include <array>
 
 #include "engine/conversion/whole_structure_writer.h"
+#include "engine/io/compression.h"
+#include "engine/text/ascii.h"
 #include "formats/alchemy/alchemy_layout.h"
 #include "formats/cif/cif_layout.h"
 #include "formats/crystal/crystal_layout.h"
@@ -173,6 +175,21 @@ const SaveTypeRow& RowOf(SaveType type) { return kSaveTypes[static_cast<std::siz
 std::string_view DisplayName(SaveType type) { return RowOf(type).displayName; }
 
 std::string_view Extension(SaveType type) { return RowOf(type).extension; }
+
+std::optional<SaveType> SaveTypeByFileName(std::string_view path) {
+  std::string_view name = path.substr(path.find_last_of('/') + 1);
+  const std::string_view suffix = CompressionSuffix(CompressionOfOutputPath(name));
+  name.remove_suffix(suffix.size());
+  // VASP names its files, not their extension.
+  if (name == "POSCAR" || name == "CONTCAR") return SaveType::Poscar;
+  const std::size_t dot = name.find_last_of('.');
+  if (dot == std::string_view::npos || dot == 0) return std::nullopt;
+  const std::string_view extension = name.substr(dot);
+  for (const SaveTypeRow& row : kSaveTypes) {
+    if (Lowered(extension) == row.extension) return row.type;
+  }
+  return std::nullopt;
+}
 
 std::optional<SaveType> SaveTypeByWord(std::string_view word) {
   for (const SaveTypeRow& row : kSaveTypes) {

@@ -14,6 +14,10 @@ namespace torix {
 std::span<const SaveTypeRow> SaveTypes();
 // The main window's save types: the rows that lead the table, in its order.
 std::span<const SaveTypeRow> MainWindowSaveTypes();
+// The layout an output's name asks for: its extension (".pdb", ".CIF"; any case), read
+// before a compression suffix (".gz", ".xz", ".zst"), or the names VASP gives its files
+// (POSCAR, CONTCAR); none for any other name.
+std::optional<SaveType> SaveTypeByFileName(std::string_view path);
 // The row whose command-line word is `word`; none for any other text.
 std::optional<SaveType> SaveTypeByWord(std::string_view word);
 

@@ -75,8 +75,11 @@ TEST(BatchOptions, ParsesTheBatchForm) {
   EXPECT_EQ(one->jobs, 0);  // one per processor
   EXPECT_EQ(one->inputs, (std::vector<std::string>{"a.out"}));
 
-  const auto single = ParseOptions({"-j", "4", "-", "-"}, error);
-  ASSERT_TRUE(single) << error;  // -j is harmless without -o
+  // -j means something only with -o: refused without it, as --compress is.
+  EXPECT_FALSE(ParseOptions({"-j", "4", "-", "-"}, error));
+  EXPECT_EQ(error, "-j goes with -o DIR: it sets how many of its inputs convert at once");
+  const auto single = ParseOptions({"-", "-"}, error);
+  ASSERT_TRUE(single) << error;
   EXPECT_FALSE(single->outputDir);
   EXPECT_EQ(single->input, "-");
   EXPECT_EQ(single->output, "-");

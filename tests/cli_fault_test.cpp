@@ -116,7 +116,7 @@ TEST(CliFault, ExitStatusMessageAndWhatIsLeftOnDisk) {
          return Quote(d.File("folder")) + " " + Quote(d.File("out.pdb"));
        },
        2,
-       "is not an existing file",
+       "is a folder, not a file",
        {}},
       {"output in a missing folder",
        false,
@@ -124,7 +124,7 @@ TEST(CliFault, ExitStatusMessageAndWhatIsLeftOnDisk) {
          return Quote(d.Write("in.pdb", kPdb)) + " " + Quote(d.File("gone/out.pdb"));
        },
        1,
-       "Invalid filename: ",
+       "the folder '",
        {}},
   };
   for (const auto& c : cases) {

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
@@ -53,6 +54,128 @@ TEST(Cli, ConvertsAndPrintsTheStatusText) {
                              "   0.000     0.000     0.000   O ", "    0.000   0.000"}));
 }
 
+// Without -t, the output's name chooses the layout; -t always wins, and says so where
+// the name asks for another; a name that asks for none gets PDB, with a note.
+TEST(Cli, TheOutputsNameChoosesTheLayoutUnlessToIsGiven) {
+  const char* const kNoCell = "warning: the input gives no cell";
+  struct Case {
+    const char* options;
+    const char* output;
+    const char* status;  // the status line
+    const char* err;     // stderr after the program's name, "" for none
+    const char* firstBytes;
+  };
+  const Case cases[] = {
+      {"", "nacl.crs", "Converted 2 atoms to TORIX format.\n", "", "    2\r\n"},
+      {"", "nacl.CRS.gz", "Converted 2 atoms to TORIX format.\n", "", "\x1f\x8b"},
+      {"", "out.xyz", "Converted 2 atoms to XYZ format.\n", "", "2\nProperties="},
+      {"", "out.vasp", "Converted 2 atoms to POSCAR format.\n", kNoCell, " CLI\n1.0\n"},
+      {"", "POSCAR", "Converted 2 atoms to POSCAR format.\n", kNoCell, " CLI\n1.0\n"},
+      {"", "CONTCAR.xz", "Converted 2 atoms to POSCAR format.\n", kNoCell,
+       "\xfd"
+       "7zXZ"},
+      {"", "out.cif", "Converted 2 atoms to CIF format.\n", kNoCell, "data_"},
+      {"", "out.alc", "Converted 2 atoms to Alchemy format.\n", "", "    2 ATOMS"},
+      {"", "out.txt", "Converted 2 atoms to PDB format.\n",
+       "note: 'DIR/out.txt' names no layout by its extension", "COMPND"},
+      {"-q", "out.txt", "", "", "COMPND"},
+      {"-t pdb", "out.crs", "Converted 2 atoms to PDB format.\n",
+       "warning: 'DIR/out.crs' is named for the TORIX crystal layout, but -t pdb writes the PDB "
+       "layout into it",
+       "COMPND"},
+      {"-t crystal", "out.txt", "Converted 2 atoms to TORIX format.\n", "", "    2\r\n"},
+  };
+  for (const Case& c : cases) {
+    test::ScratchDir dir;
+    const auto in = dir.Write("in.pdb", kPdb);
+    const CliRun run =
+        RunConvert(dir, std::string(c.options) + " '" + in + "' '" + dir.File(c.output) + "'");
+    std::string err = run.err;
+    for (std::size_t at; (at = err.find(dir.File(""))) != std::string::npos;)
+      err.replace(at, dir.File("").size(), "DIR/");
+    EXPECT_EQ(run.status, 0) << c.output << ": " << run.err;
+    EXPECT_EQ(run.out, c.status) << c.options << " " << c.output;
+    if (*c.err == 0) {
+      EXPECT_EQ(err, "") << c.output;
+    } else {
+      EXPECT_TRUE(err.starts_with(std::string("torixcraft-convert: ") + c.err)) << err;
+      EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    }
+    EXPECT_TRUE(test::ReadFile(dir.File(c.output)).starts_with(c.firstBytes)) << c.output;
+  }
+}
+
+// Standard output has no name to choose by: PDB, without a note.
+TEST(Cli, StandardOutputGetsPdbWithoutANote) {
+  test::ScratchDir dir;
+  const CliRun run = RunConvert(dir, "'" + dir.Write("in.pdb", kPdb) + "' -");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_TRUE(run.out.starts_with("COMPND")) << run.out;
+  EXPECT_EQ(run.err, "Converted 2 atoms to PDB format.\n");
+}
+
+// An option that means something only with another is refused without it, before
+// anything is written.
+TEST(Cli, OptionsWithoutTheirCompanionAreRefused) {
+  struct Case {
+    const char* options;
+    const char* output;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"-j 4", "out.pdb", "-j goes with -o DIR"},
+      {"--rectangular", "out.pdb", "--rectangular goes with the TORIX crystal layout"},
+      {"--rectangular -t xyz", "out.crs", "--rectangular goes with the TORIX crystal layout"},
+      {"--compress gz", "out.pdb", "--compress goes with -o DIR"},
+  };
+  for (const Case& c : cases) {
+    test::ScratchDir dir;
+    const auto in = dir.Write("in.pdb", kPdb);
+    const CliRun run =
+        RunConvert(dir, std::string(c.options) + " '" + in + "' '" + dir.File(c.output) + "'");
+    EXPECT_EQ(run.status, 2) << c.options;
+    EXPECT_TRUE(run.err.starts_with(std::string("torixcraft-convert: ") + c.error)) << run.err;
+    EXPECT_FALSE(std::filesystem::exists(dir.File(c.output))) << c.options;
+  }
+  test::ScratchDir dir;
+  const CliRun run = RunConvert(
+      dir, "--rectangular '" + dir.Write("in.pdb", kPdb) + "' '" + dir.File("out.crs") + "'");
+  EXPECT_EQ(run.status, 0) << "the extension .crs chooses the crystal layout: " << run.err;
+}
+
+// One message and one status per path fault, the same for a conversion and
+// --identify.
+TEST(Cli, PathFaultsGetOneMessageAndStatusInEveryForm) {
+  struct Case {
+    const char* args;  // DIR/ stands for the scratch folder
+    int status;
+    const char* err;
+  };
+  const Case cases[] = {
+      {"DIR/data DIR/out.pdb", 2, "'DIR/data' is a folder, not a file"},
+      {"--identify DIR/data", 2, "'DIR/data' is a folder, not a file"},
+      {"DIR/nosuch DIR/out.pdb", 2, "'DIR/nosuch' is not an existing file"},
+      {"--identify DIR/nosuch", 2, "'DIR/nosuch' is not an existing file"},
+      {"DIR/in.pdb DIR/missing/x.crs", 1,
+       "the folder 'DIR/missing' does not exist; 'DIR/missing/x.crs' was not written"},
+  };
+  for (const Case& c : cases) {
+    test::ScratchDir dir;
+    dir.Write("in.pdb", kPdb);
+    std::filesystem::create_directory(dir.File("data"));
+    std::string args = c.args;
+    for (std::size_t at; (at = args.find("DIR/")) != std::string::npos;)
+      args.replace(at, 4, dir.File(""));
+    const CliRun run = RunConvert(dir, args);
+    std::string err = run.err;
+    for (std::size_t at; (at = err.find(dir.File(""))) != std::string::npos;)
+      err.replace(at, dir.File("").size(), "DIR/");
+    EXPECT_EQ(run.status, c.status) << c.args;
+    EXPECT_EQ(err, std::string("torixcraft-convert: ") + c.err + "\n") << c.args;
+    EXPECT_EQ(run.out, "") << c.args;
+  }
+}
+
 TEST(Cli, DefaultsToPdbAndKeepsQuietWhenAsked) {
   test::ScratchDir dir;
   const auto in = dir.Write("in.pdb", kPdb);
@@ -89,7 +212,8 @@ TEST(Cli, ExitStatusesForEachOutcome) {
     std::string inStderr;
   } cases[] = {
       {"'" + pdb + "' '" + out + "'", 0, ""},
-      {"'" + pdb + "' '" + dir.File("no/folder/out") + "'", 1, "Invalid filename"},
+      {"'" + pdb + "' '" + dir.File("no/folder/out") + "'", 1,
+       "the folder '" + dir.File("no/folder") + "' does not exist"},
       {"'" + pdb + "' '" + pdb + "'", 1, "The output file is the input file"},
       {"'" + dir.File("missing") + "' '" + out + "'", 2, "is not an existing file"},
       {"'" + pdb + "' ''", 2, "the output path is empty"},
@@ -112,7 +236,7 @@ TEST(Cli, ExitStatusesForEachOutcome) {
 TEST(Cli, UnknownInputLeavesTheOutputEmpty) {
   test::ScratchDir dir;
   const auto in = dir.Write("lf.txt", "just\ntext\n");
-  const auto out = dir.Write("out", "old");
+  const auto out = dir.Write("out.pdb", "old");
   const CliRun run = RunConvert(dir, "'" + in + "' '" + out + "'");
   EXPECT_EQ(run.status, 3);
   EXPECT_EQ(test::ReadFile(out), "");
@@ -184,8 +308,8 @@ TEST(Cli, IdentifyNamesTheKindAndWritesNothing) {
   EXPECT_EQ(unknown.status, 3);
   EXPECT_EQ(unknown.out, "unknown\n");
   const CliRun missing = RunConvert(dir, "--identify '" + dir.File("missing") + "'");
-  EXPECT_EQ(missing.status, 1);
-  EXPECT_NE(missing.err.find("File not found"), std::string::npos);
+  EXPECT_EQ(missing.status, 2) << "as a conversion of a missing input";
+  EXPECT_NE(missing.err.find("is not an existing file"), std::string::npos) << missing.err;
   // Line 1 is HEADER once LF ends lines: a standard PDB file, by default as with --lf;
   // under cr the file is one line, and HEADER is followed by an LF byte.
   const std::string headerFirst = dir.Write("lf.pdb", "HEADER\nCOMPND\n");
@@ -255,7 +379,7 @@ TEST(Cli, AStoppedConversionStillWarnsOfTheLinesItWrote) {
   const auto in = dir.Write("in.pdb", kWidePdb + "ATOM      6 C    MOL     1       x\r\n");
   const CliRun run = RunConvert(dir, "'" + in + "' '" + dir.File("out.pdb") + "'");
   EXPECT_EQ(run.status, 4);
-  EXPECT_EQ(run.out, "Converted 0 atoms to PDB format.\n");
+  EXPECT_EQ(run.out, "") << "a stopped conversion says no 'Converted' line";
   EXPECT_TRUE(run.err.starts_with(kWideWarning + "torixcraft-convert: conversion stopped: line 7,"))
       << run.err;
 }
@@ -339,12 +463,13 @@ TEST(CliOptions, LineEndsTakeAutoCrOrAnyAndTheLastOneWins) {
 namespace torix {
 namespace {
 
-TEST(Cli, AFailureWhileClosingFollowsTheStatusLine) {
+// The atoms never all reached the disk: no "Converted" line, only the failure.
+TEST(Cli, AFailureWhileClosingIsSaidWithoutAStatusLine) {
   if (::access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full here";
   test::ScratchDir dir;
-  const CliRun run = RunConvert(dir, "'" + dir.Write("in.pdb", kPdb) + "' /dev/full");
+  const CliRun run = RunConvert(dir, "-t pdb '" + dir.Write("in.pdb", kPdb) + "' /dev/full");
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.out, "Converted 2 atoms to PDB format.\n");
+  EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err, "torixcraft-convert: Disk full: /dev/full\n");
 }
 

@@ -113,20 +113,98 @@ TEST_F(LayoutWriters, ExtendedXyzKeepsEveryDigitAndHasNoLatticeWithoutACell) {
   EXPECT_EQ(Number(words[3]), 12345678.125);
 }
 
-TEST_F(LayoutWriters, OptionsApplyToTheAtomsAndNotToTheCell) {
-  FormatSettings settings;
-  settings.options = {.MirrorZ = true, .TransposeXY = true};
-  const std::string text = Write(
-      SaveType::Xyz,
-      [](Conversion& c) {
-        c.WriteHeader(1, 0, 4, 6, "t");
-        c.WriteAtom("O", 1, 2, 3, 1, 0);
-        c.WriteTrailer(1, 4, 6);
-      },
-      settings);
-  const Lines lines = SplitLf(text);
-  EXPECT_EQ(lines[1].substr(0, 32), "Lattice=\"4 0 0 0 6 0 0 0 10\" Pro");
-  EXPECT_EQ(lines[2], "O 2 1 -3");
+// The transforms move the cell with the atoms; a mirror alone would make the cell
+// left-handed, so a and b change places (a crystal file's a along x, b along y, and the
+// c made of the atoms' extent, moved alike).
+TEST_F(LayoutWriters, TransformsMoveTheCellWithTheAtomsAndKeepItRightHanded) {
+  struct Case {
+    ConversionOptions options;
+    const char* lattice;
+    const char* atom;
+  };
+  const Case cases[] = {
+      {{.MirrorZ = true, .TransposeXY = false}, "Lattice=\"0 6 0 4 0 0 0 0 -10\"", "O 1 2 -3"},
+      {{.MirrorZ = false, .TransposeXY = true}, "Lattice=\"6 0 0 0 4 0 0 0 10\"", "O 2 1 3"},
+      {{.MirrorZ = true, .TransposeXY = true}, "Lattice=\"0 4 0 6 0 0 0 0 -10\"", "O 2 1 -3"},
+  };
+  for (const Case& c : cases) {
+    FormatSettings settings;
+    settings.options = c.options;
+    const std::string text = Write(
+        SaveType::Xyz,
+        [](Conversion& conversion) {
+          conversion.WriteHeader(1, 0, 4, 6, "t");
+          conversion.WriteAtom("O", 1, 2, 3, 1, 0);
+          conversion.WriteTrailer(1, 4, 6);
+        },
+        settings);
+    const Lines lines = SplitLf(text);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[1].substr(0, std::string_view(c.lattice).size()), c.lattice) << c.atom;
+    EXPECT_EQ(lines[2], c.atom);
+  }
+}
+
+// A whole cell given by the file is moved too: the hexagonal cell, transposed, is the
+// same crystal (the atom at fractional (1/3, 2/3) stays at (1/3, 2/3) of the cell
+// written), and its handedness is kept.
+TEST_F(LayoutWriters, TransformsKeepTheAtomsFractionalPlaceInAGivenCell) {
+  const Cell cell = Hexagonal(3, 5);
+  const Vector3 atom = Cartesian(cell, {1.0 / 3, 0.1, 0.25});
+  for (const ConversionOptions options :
+       {ConversionOptions{true, false}, ConversionOptions{false, true},
+        ConversionOptions{true, true}}) {
+    FormatSettings settings;
+    settings.options = options;
+    const Cell moved = TransformCell(options, cell);
+    EXPECT_GT(Volume(moved), 0);
+    double x = atom[0], y = atom[1], z = atom[2];
+    ApplyOptions(options, x, y, z);
+    const Vector3 f = Fractional(moved, {x, y, z});
+    // The same lattice point set: the fraction along the exchanged vectors.
+    const bool exchanged = options.MirrorZ != options.TransposeXY;
+    EXPECT_NEAR(f[exchanged ? 1 : 0], 1.0 / 3, 1e-12);
+    EXPECT_NEAR(f[exchanged ? 0 : 1], 0.1, 1e-12);
+    EXPECT_NEAR(f[2], 0.25, 1e-12);
+  }
+}
+
+// The line layouts keep their bytes under Transpose x and y (a and b as the file gives
+// them), so where a != b the written cell no longer fits the atoms, and they say so,
+// once.
+TEST_F(LayoutWriters, LineLayoutsSayWhenTransposedAtomsNoLongerFitTheirCell) {
+  struct Case {
+    SaveType type;
+    bool transpose;
+    double cellA, cellB;
+    bool warned;
+  };
+  const Case cases[] = {
+      {SaveType::Crystal, true, 7.23, 5.112, true}, {SaveType::Pdb, true, 7.23, 5.112, true},
+      {SaveType::Crystal, true, 5.64, 5.64, false}, {SaveType::Crystal, false, 7.23, 5.112, false},
+      {SaveType::Crystal, true, 0, 0, false},       {SaveType::Alchemy, true, 7.23, 5.112, false},
+  };
+  for (const Case& c : cases) {
+    FormatSettings settings;
+    settings.options.TransposeXY = c.transpose;
+    const std::string text = Write(
+        c.type,
+        [&](Conversion& conversion) {
+          conversion.WriteHeader(1, 0, c.cellA, c.cellB, "slab");
+          conversion.WriteAtom("Cu", 1, 5.423, 0, 1, 0);
+          conversion.WriteTrailer(1, c.cellA, c.cellB);
+        },
+        settings);
+    std::vector<std::string> said;
+    for (const std::string& w : warnings) {
+      if (w.starts_with("the cell written no longer matches the atoms")) said.push_back(w);
+    }
+    ASSERT_EQ(said.size(), c.warned ? 1u : 0u)
+        << RowOf(c.type).name << " " << c.cellA << " " << c.cellB;
+    if (c.warned) {
+      EXPECT_NE(said[0].find("(a 7.23, b 5.112 Å)"), std::string::npos) << said[0];
+    }
+  }
 }
 
 TEST_F(LayoutWriters, PoscarGroupsTheSpeciesInTheOrderTheyFirstCome) {
@@ -382,8 +460,11 @@ TEST_F(LayoutWriters, RectangularWritesTheSupercellOfAHexagonalCell) {
   }
   EXPECT_EQ(warnings,
             (std::vector<std::string>{
-                "the cell is not rectangular: the crystal file holds its rectangular "
-                "supercell a x a+2b (2 cells, 4 atoms), with the atoms wrapped into it"}));
+                "the cell's c of 5 Å is lost: the TORIX crystal layout written here holds a "
+                "and b only",
+                "the cell is not rectangular (gamma of 120 degrees): the crystal file holds its "
+                "rectangular supercell a x a+2b (2 cells, 4 atoms), with the atoms wrapped into "
+                "it"}));
 }
 
 TEST_F(LayoutWriters, RectangularLeavesARectangularCellAsItWas) {

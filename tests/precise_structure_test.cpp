@@ -20,6 +20,7 @@
 #include "engine/model/made_cell.h"
 #include "engine/model/rectangular_cell.h"
 #include "engine/model/structure.h"
+#include "formats/save_types.h"
 #include "tests/test_support.h"
 
 namespace torix {
@@ -278,6 +279,39 @@ TEST(StructureWriter, RefusesValuesThatMakeNoStructureBeforeCreatingTheFile) {
   EXPECT_THROW(WriteStructure((dir.Path() / "no" / "x").string(), SaveType::Crystal, {},
                               {"", 0, 0, {two.data(), 3}, symbols, one, std::nullopt}),
                IoError);
+}
+
+// NaN and the infinities are numbers no layout can hold: each is refused by name and
+// place, in every layout, before the file is made.
+TEST(StructureWriter, RefusesCoordinatesAndCellLengthsThatAreNotFiniteNumbers) {
+  test::ScratchDir dir;
+  const std::vector<std::string> symbols = {"Cu"};
+  const std::vector<std::uint32_t> two = {0, 0};
+  constexpr double kNan = std::numeric_limits<double>::quiet_NaN();
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  struct Case {
+    std::vector<double> positions;
+    double cellA;
+    const char* message;
+  };
+  const Case cases[] = {
+      {{0, 0, 0, 0, 0, kNan}, 0, "atom 2 has a coordinate z that is not a finite number (nan)"},
+      {{kInf, 0, 0, 0, 0, 0}, 0, "atom 1 has a coordinate x that is not a finite number (inf)"},
+      {{0, -kInf, 0, 0, 0, 0}, 0, "atom 1 has a coordinate y that is not a finite number (-inf)"},
+      {{0, 0, 0, 1, 1, 1}, kNan, "the cell has a length that is not a finite number (nan)"},
+  };
+  for (const SaveTypeRow& row : SaveTypes()) {
+    for (const Case& c : cases) {
+      const std::string path = (dir.Path() / "out").string();
+      try {
+        WriteStructure(path, row.type, {}, {"", c.cellA, 5, c.positions, symbols, two});
+        ADD_FAILURE() << row.word << ": no refusal of " << c.message;
+      } catch (const std::invalid_argument& e) {
+        EXPECT_STREQ(e.what(), c.message) << row.word;
+      }
+      EXPECT_FALSE(std::filesystem::exists(path)) << row.word;
+    }
+  }
 }
 
 }  // namespace

@@ -57,17 +57,24 @@ Conversion::~Conversion() = default;
 
 void Conversion::WriteCell(const Cell& cell, bool sayWhatIsLost) {
   cell_ = cell;
+  // The ends that keep the whole cell get it moved with the atoms, so that it still
+  // describes them; the line layouts write a and b as the file gives them.
   if (structure_ != nullptr) {
-    structure_->SetCell(cell);
+    structure_->SetCell(TransformCell(format.options, cell));
     return;
   }
+  const SaveTypeRow& row = RowOf(saveType);
+  const std::string layout = "the " + std::string(row.name) + " layout written here";
   if (writer_ != nullptr) {
-    writer_->SetCell(cell);
+    writer_->SetCell(TransformCell(format.options, cell));
+    // The rectangular crystal holds a and b only: the repeat along c is lost there too.
+    if (sayWhatIsLost && saveType == SaveType::Crystal && cell.periodic[2]) {
+      cellWarnings_.push_back("the cell's c of " + Number(ParametersOf(cell).c) +
+                              " Å is lost: " + layout + " holds a and b only");
+    }
     return;
   }
   if (!sayWhatIsLost) return;
-  const SaveTypeRow& row = RowOf(saveType);
-  const std::string layout = "the " + std::string(row.name) + " layout written here";
   if (row.cellHeld == CellHeld::None) {
     cellWarnings_.push_back("the cell is lost: " + layout + " holds no cell");
     return;
@@ -86,6 +93,18 @@ void Conversion::WriteCell(const Cell& cell, bool sayWhatIsLost) {
     cellWarnings_.push_back("the cell's c of " + Number(parameters.c) + " Å is lost: " + layout +
                             " holds a and b only");
   }
+}
+
+void Conversion::NoteTransposedCell(double CellA, double CellB) {
+  if (transposedCellNoted_ || CellA <= 0 || CellB <= 0 || CellA == CellB) return;
+  if (RowOf(saveType).cellHeld == CellHeld::None) return;
+  transposedCellNoted_ = true;
+  cellWarnings_.push_back(
+      "the cell written no longer matches the atoms: x and y of the atoms "
+      "were exchanged, but the " +
+      std::string(RowOf(saveType).name) +
+      " layout keeps a along x and b along y as the input gives them (a " + Number(CellA) + ", b " +
+      Number(CellB) + " Å)");
 }
 
 void Conversion::SideHeader(std::int32_t AtomCount, std::int32_t TypeCount, double CellA,

@@ -81,6 +81,8 @@ class Conversion {
       SideHeader(AtomCount, TypeCount, CellA, CellB, Title);
       return;
     }
+    if (format.options.TransposeXY) [[unlikely]]
+      NoteTransposedCell(CellA, CellB);
     FormatHeader(text_, format, saveType, AtomCount, TypeCount, CellA, CellB, Title);
     output_->WriteLine(text_);
     linesWritten_ += LinesOf(text_);
@@ -111,6 +113,8 @@ class Conversion {
       SideTrailer(AtomCount, CellA, CellB);
       return;
     }
+    if (format.options.TransposeXY) [[unlikely]]
+      NoteTransposedCell(CellA, CellB);
     FormatTrailer(text_, format, saveType, AtomCount, CellA, CellB);
     output_->WriteLine(text_);
     warnings.CheckTrailer(linesWritten_ + 1, AtomCount, CellA, CellB);
@@ -145,6 +149,9 @@ class Conversion {
     }
     return lines;
   }
+  // A line layout keeps a along x and b along y: with x and y exchanged and a != b,
+  // the written cell no longer fits the atoms. Said once.
+  void NoteTransposedCell(double CellA, double CellB);
   // Out of line, so that the text path of a reader's atom loop keeps its own registers.
   void SideHeader(std::int32_t AtomCount, std::int32_t TypeCount, double CellA, double CellB,
                   std::string_view Title);
@@ -162,6 +169,7 @@ class Conversion {
   std::vector<std::string> cellWarnings_;  // what a layout that holds less loses of the cell
   std::string text_;                       // reused for every formatted text
   std::int64_t linesWritten_ = 0;          // output lines before the trailer
+  bool transposedCellNoted_ = false;
 };
 
 // Runs a reader's body under the reader contract: any failure stops it, is recorded

@@ -47,7 +47,8 @@ void WholeStructureWriter::Trailer(std::int32_t, double CellA, double CellB) {
   Finish();
 }
 
-// The cell the layout writes: the one the file gives; for a file that gives only a
+// The cell the layout writes: the one the file gives (moved with the atoms by the
+// seam); for a file that gives only a
 // and b, a along x and b along y, repeating, and c along z, not repeating, as long as
 // the atoms reach in z plus the vacuum; without a cell, none, or a box around the atoms
 // for a layout that needs one.
@@ -57,10 +58,12 @@ std::optional<Cell> WholeStructureWriter::CellToWrite() {
   const auto& high = atoms_.High();
   const double vacuum = settings_.vacuum;
   if (cellA_ > 0 && cellB_ > 0) {
+    // The file's a along x and b along y, moved as the atoms were (the atoms' extent in
+    // z is the same either way).
     Cell cell;
     cell.vectors = {{{cellA_, 0, 0}, {0, cellB_, 0}, {0, 0, MadeLength(high[2] - low[2], vacuum)}}};
     cell.periodic = {true, true, false};
-    return cell;
+    return TransformCell(settings_.options, cell);
   }
   if (!NeedsCell()) return std::nullopt;
   Cell box;

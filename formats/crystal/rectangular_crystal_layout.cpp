@@ -6,6 +6,7 @@
 #include "formats/crystal/rectangular_crystal_layout.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <memory>
 
@@ -25,8 +26,33 @@ Vector3 Unit(const Vector3& v) {
   return {v[0] / length, v[1] / length, v[2] / length};
 }
 
+Vector3 Cross(const Vector3& u, const Vector3& v) {
+  return {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
+}
+
 // Room for rounding at the supercell's edges, as a fraction of its edge.
 constexpr double kRoom = 1e-9;
+
+// True when a lies along y and b along x (within rounding).
+bool IsRectangularAlongYX(const Cell& cell) {
+  Cell exchanged = cell;
+  std::swap(exchanged.vectors[0], exchanged.vectors[1]);
+  return IsRectangularAlongXY(exchanged);
+}
+
+// The way the written z must point: +z, as the atoms' coordinates have it, unless the
+// plane of a and b stands upright, where c says which side is up.
+Vector3 SenseOfZ(const Cell& cell) {
+  const Vector3 normal = Cross(cell.vectors[0], cell.vectors[1]);
+  if (std::abs(normal[2]) > 1e-9 * Length(normal)) return {0, 0, 1};
+  return cell.vectors[2];
+}
+
+std::string Number(double value) {
+  char text[32];
+  const auto result = std::to_chars(text, text + sizeof text, std::round(value * 1e4) / 1e4);
+  return std::string(text, result.ptr);
+}
 
 class RectangularCrystalWriter final : public WholeStructureWriter {
  public:
@@ -38,10 +64,16 @@ class RectangularCrystalWriter final : public WholeStructureWriter {
 
   void Write(const WholeStructure& s) override {
     if (!s.cell || IsRectangularAlongXY(*s.cell)) {
-      WriteAsIs(s);
+      WriteAsIs(s, s.cell ? s.cell->vectors[0][0] : 0, s.cell ? s.cell->vectors[1][1] : 0);
       return;
     }
-    const std::optional<Supercell> supercell = SmallestRectangularSupercell(*s.cell);
+    if (IsRectangularAlongYX(*s.cell)) {
+      // a along y and b along x (a cell moved by one transform, or given so): the same
+      // rectangle with its edges named the other way round.
+      WriteAsIs(s, s.cell->vectors[1][0], s.cell->vectors[0][1]);
+      return;
+    }
+    std::optional<Supercell> supercell = SmallestRectangularSupercell(*s.cell);
     if (!supercell) {
       throw ConversionError(
           "the cell has no rectangular supercell of a and b with multiples from -6 to 6; "
@@ -53,14 +85,19 @@ class RectangularCrystalWriter final : public WholeStructureWriter {
     auto combine = [&](int i, int j) {
       return Vector3{i * a[0] + j * b[0], i * a[1] + j * b[1], i * a[2] + j * b[2]};
     };
-    const Vector3 edgeA = combine(m[0][0], m[0][1]);
-    const Vector3 edgeB = combine(m[1][0], m[1][1]);
+    Vector3 edgeA = combine(m[0][0], m[0][1]);
+    Vector3 edgeB = combine(m[1][0], m[1][1]);
+    // z is written along A x B: that must point the way z did, or the slab would be
+    // turned upside down (a left-handed a and b). Exchanging A and B turns it back.
+    const Vector3 sense = SenseOfZ(*s.cell);
+    if (Dot(Cross(edgeA, edgeB), sense) < 0) {
+      std::swap(edgeA, edgeB);
+      std::swap(supercell->multiples[0], supercell->multiples[1]);
+    }
     const double lengthA = std::sqrt(Dot(edgeA, edgeA));
     const double lengthB = std::sqrt(Dot(edgeB, edgeB));
     const Vector3 unitA = Unit(edgeA), unitB = Unit(edgeB);
-    const Vector3 normal = {unitA[1] * unitB[2] - unitA[2] * unitB[1],
-                            unitA[2] * unitB[0] - unitA[0] * unitB[2],
-                            unitA[0] * unitB[1] - unitA[1] * unitB[0]};
+    const Vector3 normal = Cross(unitA, unitB);
     // Which copies of the cell the supercell needs: every lattice point i a + j b
     // inside it, found among the corners' range.
     int lowI = 0, highI = 0, lowJ = 0, highJ = 0;
@@ -75,11 +112,16 @@ class RectangularCrystalWriter final : public WholeStructureWriter {
     const std::int64_t count = s.atoms.AtomCount() * supercell->copies;
     if (count > INT32_MAX) throw ConversionError("the rectangular supercell holds too many atoms");
     const auto atomCount = static_cast<std::int32_t>(count);
-    warnings_.push_back(
-        "the cell is not rectangular: the crystal file holds its rectangular "
-        "supercell " +
-        SupercellText(*supercell) + " (" + std::to_string(supercell->copies) + " cells, " +
-        std::to_string(atomCount) + " atoms), with the atoms wrapped into it");
+    const double gamma = ParametersOf(*s.cell).gamma;
+    const std::string why =
+        std::abs(gamma - 90) > 1e-6
+            ? "the cell is not rectangular (gamma of " + Number(gamma) +
+                  " degrees): the crystal file holds its rectangular supercell "
+            : "the cell is rectangular but not along x and y: the crystal file holds it "
+              "turned onto x and y, as ";
+    warnings_.push_back(why + SupercellText(*supercell) + " (" + std::to_string(supercell->copies) +
+                        (supercell->copies == 1 ? " cell, " : " cells, ") +
+                        std::to_string(atomCount) + " atoms), with the atoms wrapped into it");
     const FractionalMap fractional(*s.cell);
     Emit(s, atomCount, lengthA, lengthB, [&](auto&& put) {
       s.atoms.ForEach([&](const SpooledAtom& atom) {
@@ -104,9 +146,7 @@ class RectangularCrystalWriter final : public WholeStructureWriter {
     });
   }
 
-  void WriteAsIs(const WholeStructure& s) {
-    const double cellA = s.cell ? s.cell->vectors[0][0] : 0;
-    const double cellB = s.cell ? s.cell->vectors[1][1] : 0;
+  void WriteAsIs(const WholeStructure& s, double cellA, double cellB) {
     const auto count = static_cast<std::int32_t>(s.atoms.AtomCount());
     Emit(s, count, cellA, cellB, [&](auto&& put) {
       s.atoms.ForEach(
