@@ -1,11 +1,12 @@
 #include "converter/outcome_texts.h"
 
 #include "engine/conversion/save_type_row.h"
+#include "formats/input_kinds.h"
 
 namespace torix {
 
 std::string NotRecognisedText(const std::string& namedInput) {
-  return namedInput + " is not a PDB, Alchemy, TORIX crystal, TORIX input or TORIX output file";
+  return namedInput + " is not a " + KindNames() + " file";
 }
 
 std::string StoppedText(const std::string& reason, const std::string& namedOutput) {

@@ -12,7 +12,8 @@ namespace torix {
 // "Converted " + count + " atoms to " + display name + " format."
 std::string StatusText(std::int32_t atomCount, SaveType saveType);
 
-// "'in.txt' is not a PDB, Alchemy, TORIX crystal, TORIX input or TORIX output file"
+// "'in.txt' is not a PDB, Alchemy, TORIX crystal, TORIX input, TORIX output, XYZ, POSCAR
+// or CIF file": every kind of the table of input kinds
 std::string NotRecognisedText(const std::string& namedInput);
 
 // "conversion stopped: <reason>; 'out.pdb' keeps the lines written before it"

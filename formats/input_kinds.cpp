@@ -57,18 +57,28 @@ std::optional<InputKind> KindByWord(std::string_view word) {
   return std::nullopt;
 }
 
-std::string KindWords() {
-  std::vector<std::string_view> words;
+namespace {
+
+// "a, b or c" of the rows that have a --from word (a kind read under another's word is
+// that kind to the user), each row giving its word or its name.
+std::string ListOfKinds(std::string_view InputKindRow::*field) {
+  std::vector<std::string_view> items;
   for (const InputKindRow& row : kInputKinds) {
-    if (!row.word.empty()) words.push_back(row.word);
+    if (!row.word.empty()) items.push_back(row.*field);
   }
   std::string text;
-  for (std::size_t i = 0; i < words.size(); ++i) {
-    if (i > 0) text += i + 1 == words.size() ? " or " : ", ";
-    text += words[i];
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (i > 0) text += i + 1 == items.size() ? " or " : ", ";
+    text += items[i];
   }
   return text;
 }
+
+}  // namespace
+
+std::string KindWords() { return ListOfKinds(&InputKindRow::word); }
+
+std::string KindNames() { return ListOfKinds(&InputKindRow::name); }
 
 std::span<const ReaderEntry> ReaderTable() {
   static constexpr std::array<ReaderEntry, 11> kTable = {{

@@ -44,6 +44,9 @@ std::string_view KindName(InputKind kind);
 std::optional<InputKind> KindByWord(std::string_view word);
 // The words KindByWord takes, as a help text lists them: "pdb, alchemy, ... or cif".
 std::string KindWords();
+// The names of the kinds a file may be, as messages list them: "PDB, Alchemy, TORIX
+// crystal, TORIX input, TORIX output, XYZ, POSCAR or CIF".
+std::string KindNames();
 
 struct ReaderEntry {
   InputKind kind;

@@ -40,19 +40,7 @@ Settings SettingsOf(bool mirrorZ, bool transposeXY, const std::string& lineEnds,
   return settings;
 }
 
-std::string InputKindNames() {
-  std::vector<std::string_view> names;
-  for (const InputKindRow& row : InputKinds()) {
-    if (!row.word.empty())
-      names.push_back(row.name);  // a kind read under another's word is that kind to the user
-  }
-  std::string text;
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    if (i > 0) text += i + 1 == names.size() ? " or " : ", ";
-    text += names[i];
-  }
-  return text;
-}
+std::string InputKindNames() { return KindNames(); }
 
 void SetReadSettings(Settings& settings, const py::object& kind, const py::object& from,
                      const py::object& species, const std::string& occupancy) {

@@ -18,6 +18,7 @@
 #include "engine/io/input_source.h"
 #include "engine/model/conversion_options.h"
 #include "engine/model/input_kind.h"
+#include "formats/input_kinds.h"
 #include "formats/save_types.h"
 #include "ui/preview/companion_place.h"
 #include "ui/preview/file_watch.h"
@@ -210,9 +211,8 @@ void TPreviewWindow::ShowRead(PreviewRead read, const std::string& path, bool ke
       ShowNothing(QStringLiteral("Nothing to show: %1 is not an existing file.").arg(quoted));
       break;
     case PreviewRead::Outcome::NotRecognised:
-      ShowNothing(QStringLiteral("Nothing to show: %1 is not a PDB, Alchemy, TORIX crystal, "
-                                 "TORIX input or TORIX output file.")
-                      .arg(quoted));
+      ShowNothing(QStringLiteral("Nothing to show: %1 is not a %2 file.")
+                      .arg(quoted, QString::fromStdString(KindNames())));
       break;
     case PreviewRead::Outcome::Empty:
       ShowNothing(QStringLiteral("Nothing to show: %1 is empty.").arg(quoted));
