@@ -46,6 +46,7 @@ WrittenStructure WriteStructure(const std::string& path, SaveType saveType,
   SilentProgress progress;
   TypeElementTable typeElements;
   Conversion conversion(noInput, output, saveType, format, progress, typeElements);
+  if (structure.cell) conversion.WriteCell(*structure.cell);
   conversion.WriteHeader(atomCount, 0, structure.cellA, structure.cellB, structure.title);
   const double* at = structure.positions.data();
   for (std::int32_t atom = 0; atom < atomCount; ++atom, at += 3) {

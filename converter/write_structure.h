@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -13,6 +14,7 @@
 
 #include "engine/conversion/save_type_row.h"
 #include "engine/conversion/settings.h"
+#include "engine/model/cell.h"
 
 namespace torix {
 
@@ -22,6 +24,9 @@ struct StructureToWrite {
   std::span<const double> positions;            // x, y, z of each atom
   std::span<const std::string> symbols;         // the distinct symbol texts
   std::span<const std::uint32_t> symbolOfAtom;  // each atom's index into `symbols`
+  // The whole cell, for the layouts that write one (a slab's a x b and its depth);
+  // none: they make one from a, b and the atoms, as for a file that gives only a and b.
+  std::optional<Cell> cell;
 };
 
 struct WrittenStructure {
