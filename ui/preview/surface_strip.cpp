@@ -25,7 +25,9 @@ QSpinBox* MakeSpinBox(QWidget* parent, int least, int most, const QString& tip) 
 
 TSurfaceStrip::TSurfaceStrip(QWidget* parent) : QWidget(parent) {
   edtFace = new QLineEdit(this);
-  edtFace->setPlaceholderText(QStringLiteral("H,K,L or H,K,I,L"));
+  edtFace->setPlaceholderText(QStringLiteral("H,K,L"));
+  edtFace->setMinimumWidth(
+      edtFace->fontMetrics().horizontalAdvance(QStringLiteral("-10,-10,20,-10")));
   edtFace->setToolTip(QStringLiteral(
       "The face on top, as Miller indices of the crystal's conventional cell (1,1,1), or "
       "Miller-Bravais indices for hexagonal axes (0,0,0,1); empty shows the file as it is"));
