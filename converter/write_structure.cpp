@@ -37,7 +37,8 @@ void Check(const StructureToWrite& s) {
 }  // namespace
 
 WrittenStructure WriteStructure(const std::string& path, SaveType saveType,
-                                const FormatSettings& format, const StructureToWrite& structure) {
+                                const FormatSettings& format, const StructureToWrite& structure,
+                                const std::optional<Cell>& cell) {
   Check(structure);
   const auto atomCount = static_cast<std::int32_t>(structure.symbolOfAtom.size());
   TextInput noInput(std::string{});  // never opened: nothing is read
@@ -46,7 +47,7 @@ WrittenStructure WriteStructure(const std::string& path, SaveType saveType,
   SilentProgress progress;
   TypeElementTable typeElements;
   Conversion conversion(noInput, output, saveType, format, progress, typeElements);
-  if (structure.cell) conversion.WriteCell(*structure.cell);
+  if (cell) conversion.WriteCell(*cell);
   conversion.WriteHeader(atomCount, 0, structure.cellA, structure.cellB, structure.title);
   const double* at = structure.positions.data();
   for (std::int32_t atom = 0; atom < atomCount; ++atom, at += 3) {

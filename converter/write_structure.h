@@ -24,9 +24,6 @@ struct StructureToWrite {
   std::span<const double> positions;            // x, y, z of each atom
   std::span<const std::string> symbols;         // the distinct symbol texts
   std::span<const std::uint32_t> symbolOfAtom;  // each atom's index into `symbols`
-  // The whole cell, for the layouts that write one (a slab's a x b and its depth);
-  // none: they make one from a, b and the atoms, as for a file that gives only a and b.
-  std::optional<Cell> cell;
 };
 
 struct WrittenStructure {
@@ -38,8 +35,12 @@ struct WrittenStructure {
 // Raises std::invalid_argument when the values do not make a structure (positions not
 // three per atom, an index past the symbols, more atoms than a count holds, a title or
 // symbol holding a line end); IoError when the file cannot be created or written. The
-// file is created only once the values are known to be good.
+// file is created only once the values are known to be good. `cell`, where given, is
+// the whole cell for the layouts that write one (a slab's a x b and its depth);
+// without it they make one from a, b and the atoms, as for a file that gives only a
+// and b.
 WrittenStructure WriteStructure(const std::string& path, SaveType saveType,
-                                const FormatSettings& format, const StructureToWrite& structure);
+                                const FormatSettings& format, const StructureToWrite& structure,
+                                const std::optional<Cell>& cell = std::nullopt);
 
 }  // namespace torix

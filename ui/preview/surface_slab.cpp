@@ -120,11 +120,10 @@ torix::WrittenStructure WriteSurfaceSlab(const torix::PreciseStructure& crystal,
   slab.title = title;
   slab.cellA = plan.CellA();
   slab.cellB = plan.CellB();
-  slab.cell = plan.OutputCell(format.vacuum);
   slab.positions = positions;
   slab.symbols = species;
   slab.symbolOfAtom = symbolOfAtom;
-  return torix::WriteStructure(path, saveType, format, slab);
+  return torix::WriteStructure(path, saveType, format, slab, plan.OutputCell(format.vacuum));
 }
 
 }  // namespace preview
