@@ -18,13 +18,16 @@
 #include "engine/conversion/progress.h"
 #include "engine/model/structure.h"
 #include "ui/preview/cell_outline.h"
+#include "ui/preview/frame_renderer.h"
 #include "ui/preview/structure_view.h"
 
 namespace {
 
 using torix::Vector3;
 
-constexpr double kClose = 1e-4;  // Å; the atoms are kept in single precision
+constexpr double kClose = 1e-4;
+constexpr double kQuarterTurn =
+    3.14159265358979323846 / 2;  // Å; the atoms are kept in single precision
 
 const torix::ConversionOptions kEveryOptions[] = {
     {false, false}, {true, false}, {false, true}, {true, true}};
@@ -224,6 +227,28 @@ TEST_F(PreviewCell, ViewFramesEveryCornerOfTheCell) {
       EXPECT_GE(p.y, 0);
       EXPECT_LE(p.y, view.height());
     }
+  }
+}
+
+// What reaches the pixels: looking down z, the slanted b edge of a hexagonal cell is
+// drawn and the place where a rectangle's b edge would stand is not; turned to look
+// along y, the c edge from the origin is drawn where c repeats and not for a slab.
+TEST_F(PreviewCell, PixelsShowTheSlantedEdgeAndTheCEdgeOnlyWhereCRepeats) {
+  view.resize(400, 300);
+  const Vector3 a{3.189, 0, 0}, b{-1.5945, 2.7618, 0}, c{0, 0, 5.185};
+  auto lit = [this](const Vector3& r) {
+    const preview::ScreenPoint p = view.Camera().Project({r[0], r[1], r[2]});
+    const QRgb pixel = view.Picture().pixel(int(std::lround(p.x)), int(std::lround(p.y)));
+    return qGray(pixel) > qGray(preview::FrameRenderer::kBackground) + 40;
+  };
+  for (const bool repeats : {true, false}) {
+    const torix::Cell cell{{a, b, c}, {true, true, repeats}};
+    view.SetStructure(Built({}, 0, 0, cell, {{0.8, 1.4, 2.6}}), false);
+    EXPECT_TRUE(lit({b[0] / 2, b[1] / 2, 0})) << "the slanted b edge";
+    EXPECT_FALSE(lit({0, b[1] / 2, 0})) << "no rectangle's b edge along y";
+    view.Camera().Turn(0, kQuarterTurn);
+    view.CameraChanged();
+    EXPECT_EQ(lit({0, 0, c[2] / 3}), repeats) << (repeats ? "bulk" : "slab");
   }
 }
 
