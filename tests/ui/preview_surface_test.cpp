@@ -18,6 +18,7 @@
 #include "converter/converter.h"
 #include "engine/conversion/progress.h"
 #include "engine/conversion/save_type_row.h"
+#include "engine/crystal/slab_errors.h"
 #include "engine/model/structure.h"
 #include "ui/preview/preview_window.h"
 #include "ui/preview/structure_view.h"
@@ -160,6 +161,37 @@ TEST_F(SurfaceStrip, AFaceThatCannotBeMadeSaysWhyAndKeepsTheView) {
     EXPECT_EQ(window.View->Structure(), good) << k.face << ": the last good view stays";
     EXPECT_EQ(StripText().rfind("No slab: ", 0), 0u) << k.face << ": " << StripText();
     EXPECT_NE(StripText().find(k.said), std::string::npos) << k.face << ": " << StripText();
+  }
+}
+
+// The limits that keep the preview responsive: a slab of too many atoms is refused
+// before a single atom is made, and so is a crystal too large to analyse.
+TEST_F(SurfaceStrip, TooLargeASlabOrCrystalSaysSoAndKeepsTheView) {
+  Follow(kCopper);
+  Ask("1,1,1", 6, 2, 2);
+  const auto good = window.View->Structure();
+  ASSERT_EQ(good->atoms.size(), 48u);
+  Ask("1,1,1", 6, 500, 500);  // 2 atoms a plane and cell: 3,000,000
+  EXPECT_EQ(window.View->Structure(), good);
+  EXPECT_EQ(StripText(),
+            "No slab: the slab would hold 3000000 atoms; the preview shows at most 2000000.");
+
+  torix::PreciseStructureBuilder builder({}, 0);
+  torix::Cell cell{{{{100, 0, 0}, {0, 100, 0}, {0, 0, 100}}}, {true, true, true}};
+  builder.SetCell(cell);
+  const auto atoms = std::int32_t(preview::kMostCrystalAtoms + 1);
+  builder.Header(atoms, 0, 100, 100, "LARGE");
+  for (std::int32_t i = 0; i < atoms; ++i) builder.Atom("Cu", i % 100, i / 100, 0);
+  builder.Trailer(atoms, 100, 100);
+  preview::SurfaceFields fields;
+  fields.face = "1,0,0";
+  try {
+    preview::MakeSurfaceSlab(builder.Take(), "'large.cif'", fields, {}, 10);
+    ADD_FAILURE() << "a crystal past the limit was cut";
+  } catch (const torix::SlabNotPossible& e) {
+    EXPECT_STREQ(e.what(),
+                 "'large.cif' holds 5001 atoms; the preview cuts slabs from crystals of at most "
+                 "5000");
   }
 }
 

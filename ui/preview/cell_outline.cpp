@@ -26,6 +26,7 @@ torix::Cell CellLikeItsAtoms(const torix::Cell& cell, torix::ConversionOptions o
 }
 
 std::optional<torix::Cell> DrawnCell(const torix::Structure& structure) {
+  // The whole cell is held as read, the atoms as moved: move it the same way.
   if (structure.cell) return CellLikeItsAtoms(*structure.cell, structure.options);
   const bool hasA = IsUsableLength(structure.cellA), hasB = IsUsableLength(structure.cellB);
   if (!hasA && !hasB) return std::nullopt;
@@ -33,6 +34,7 @@ std::optional<torix::Cell> DrawnCell(const torix::Structure& structure) {
   lengths.vectors[0] = {hasA ? structure.cellA : 0, 0, 0};
   lengths.vectors[1] = {0, hasB ? structure.cellB : 0, 0};
   lengths.periodic = {hasA, hasB, false};
+  // The lengths are kept as the file gives them (the TORIX layouts write them so).
   return CellLikeItsAtoms(lengths, structure.options);
 }
 
