@@ -4,13 +4,15 @@
 //
 //   xvfb-run -s "-screen 0 1280x1024x24" build-bench/bench/torixcraft_preview_frames
 //       [--technique depth|painter|opengl] [--atoms N] [--layout lattice|random]
-//       [--frames K] [--size WxH] [--zoom F] [--save PICTURE.png]
+//       [--frames K] [--size WxH] [--zoom F] [--cell none|ab|abc] [--save PICTURE.png]
 //
 // depth is the preview's own view (TStructureView); painter and opengl are the
 // techniques it was measured against (bench/preview_techniques.h). Layouts: lattice
 // is a rock-salt crystal of N atoms 2.82 angstroms apart (every atom a visible
 // sphere); random is N atoms of six elements scattered over a 2,000-angstrom cube,
 // as in the benchmark inputs of bench/generate_inputs.py (most atoms a pixel or two).
+// --cell gives the structure a cell around the atoms: none (the default), ab (the a and
+// b lengths only: 4 edges drawn) or abc (a slanted cell repeating along c: 12 edges).
 // Prints the median, mean, 90th percentile and extremes of the frame times in ms.
 #include <xcb/xcb.h>
 
@@ -44,12 +46,22 @@ struct Settings {
   int frames = 40;
   int width = 800, height = 600;
   double zoom = 1;
+  std::string cell = "none";
   std::string save;
 };
 
 std::shared_ptr<torix::Structure> MakeStructure(const Settings& settings) {
   torix::StructureBuilder builder({}, 0);
-  builder.Header(std::int32_t(settings.atoms), 0, 0, 0, "BENCHMARK");
+  // Of the atoms' size: the lattice's side, or the random cube's.
+  const double extent = settings.layout == "lattice"
+                            ? 2.82 * std::ceil(std::cbrt(double(settings.atoms)) - 1e-9)
+                            : 1998;
+  const double cellLength = settings.cell == "none" ? 0 : extent;
+  if (settings.cell == "abc") {
+    const double e = extent;
+    builder.SetCell({{{{e, 0, 0}, {e / 2, e * 0.866, 0}, {e / 4, e / 4, e}}}, {true, true, true}});
+  }
+  builder.Header(std::int32_t(settings.atoms), 0, cellLength, cellLength, "BENCHMARK");
   if (settings.layout == "lattice") {
     const long side = long(std::ceil(std::cbrt(double(settings.atoms)) - 1e-9));
     long made = 0;
@@ -69,7 +81,7 @@ std::shared_ptr<torix::Structure> MakeStructure(const Settings& settings) {
                    coordinate(random));
     }
   }
-  builder.Trailer(std::int32_t(settings.atoms), 0, 0);
+  builder.Trailer(std::int32_t(settings.atoms), cellLength, cellLength);
   return std::make_shared<torix::Structure>(builder.Take());
 }
 
@@ -106,6 +118,8 @@ bool Parse(int argc, char** argv, Settings& s) {
       s.frames = std::atoi(value);
     else if (option == "--zoom")
       s.zoom = std::atof(value);
+    else if (option == "--cell")
+      s.cell = value;
     else if (option == "--save")
       s.save = value;
     else if (option == "--size") {
@@ -116,7 +130,8 @@ bool Parse(int argc, char** argv, Settings& s) {
   }
   return s.atoms > 0 && s.frames > 0 &&
          (s.technique == "depth" || s.technique == "painter" || s.technique == "opengl") &&
-         (s.layout == "lattice" || s.layout == "random");
+         (s.layout == "lattice" || s.layout == "random") &&
+         (s.cell == "none" || s.cell == "ab" || s.cell == "abc");
 }
 
 }  // namespace
@@ -133,7 +148,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr,
                  "usage: %s [--technique depth|painter|opengl] [--atoms N] "
                  "[--layout lattice|random] [--frames K] [--size WxH] [--zoom F] "
-                 "[--save PICTURE.png]\n",
+                 "[--cell none|ab|abc] [--save PICTURE.png]\n",
                  argv[0]);
     return 2;
   }

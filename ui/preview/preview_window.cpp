@@ -14,6 +14,7 @@
 
 #include "engine/conversion/progress.h"
 #include "engine/conversion/save_type_row.h"
+#include "engine/crystal/slab_errors.h"
 #include "engine/io/errors.h"
 #include "engine/io/input_source.h"
 #include "engine/model/conversion_options.h"
@@ -23,6 +24,8 @@
 #include "ui/preview/companion_place.h"
 #include "ui/preview/file_watch.h"
 #include "ui/preview/structure_view.h"
+#include "ui/preview/surface_slab.h"
+#include "ui/preview/surface_strip.h"
 
 namespace {
 
@@ -102,6 +105,8 @@ QString PictureName(const QString& inputPath) {
 TPreviewWindow::TPreviewWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
   setWindowTitle(QString::fromLatin1(kWindowTitle));
   View = new TStructureView(this);
+  Surface = new TSurfaceStrip(this);
+  Surface->ShowSummary({});
   lblStatus = new QLabel(this);
   lblStatus->setWordWrap(true);
   lblStatus->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -122,6 +127,7 @@ TPreviewWindow::TPreviewWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(6, 6, 6, 6);
   layout->addWidget(View, 1);
+  layout->addWidget(Surface);
   layout->addLayout(buttons);
 
   AskPicturePath = [this](const QString& suggested) {
@@ -136,6 +142,7 @@ TPreviewWindow::TPreviewWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
           [this] { btnSavePictureClick(btnSavePicture); });
   connect(btnResetView, &QPushButton::clicked, this, [this] { btnResetViewClick(btnResetView); });
   connect(btnExport, &QPushButton::clicked, this, [this] { btnExportClick(btnExport); });
+  Surface->OnChanged = [this] { ShowSurface(true); };
 
   loader_ = new PreviewLoader(this);
   progressTimer_ = new QTimer(this);
@@ -256,11 +263,57 @@ void TPreviewWindow::ShowStructure(std::shared_ptr<const torix::Structure> struc
                  .arg(structure->atoms.size());
   }
   lblStatus->setText(status);
-  View->SetStructure(std::move(structure), keepView);
+  fileStructure_ = std::move(structure);
+  crystal_.reset();
+  // With the strip on, the slab of the file read anew; the file itself where none can
+  // be made of it.
+  if (Surface->IsOn() && ShowSurface(keepView)) return;
+  slabShown_ = false;
+  View->SetStructure(fileStructure_, keepView);
+}
+
+const torix::Converter& TPreviewWindow::Settings() const {
+  static const torix::Converter kDefaults;
+  return followed_ ? followed_->settings : kDefaults;
+}
+
+bool TPreviewWindow::ShowSurface(bool keepView) {
+  if (!Surface->IsOn()) {
+    Surface->ShowSummary({});
+    if (slabShown_ && fileStructure_) View->SetStructure(fileStructure_, false);
+    slabShown_ = false;
+    return false;
+  }
+  if (!fileStructure_) {
+    Surface->ShowSummary(QStringLiteral("No slab: no crystal is shown."));
+    return false;
+  }
+  const std::string name = "'" + QFileInfo(path_).fileName().toStdString() + "'";
+  try {
+    if (fileStructure_->atoms.size() > preview::kMostCrystalAtoms) {
+      throw torix::SlabNotPossible(name + " holds " + std::to_string(fileStructure_->atoms.size()) +
+                                   " atoms; the preview cuts slabs from crystals of at most " +
+                                   std::to_string(preview::kMostCrystalAtoms));
+    }
+    if (!crystal_) crystal_ = preview::ReadCrystal(Settings(), path_.toStdString());
+    preview::SurfaceSlab slab = preview::MakeSurfaceSlab(
+        *crystal_, name, Surface->Fields(), fileStructure_->options, Settings().vacuum);
+    View->SetStructure(std::move(slab.structure), keepView && slabShown_);
+    slabShown_ = true;
+    Surface->ShowSummary(QString::fromStdString(slab.summary));
+    return true;
+  } catch (const std::exception& e) {
+    Surface->ShowSummary(QStringLiteral("No slab: %1.").arg(QString::fromStdString(e.what())));
+    return false;
+  }
 }
 
 void TPreviewWindow::ShowNothing(const QString& reason) {
   path_.clear();
+  fileStructure_.reset();
+  crystal_.reset();
+  slabShown_ = false;
+  if (Surface->IsOn()) Surface->ShowSummary(QStringLiteral("No slab: no crystal is shown."));
   setWindowTitle(QString::fromLatin1(kWindowTitle));
   lblStatus->setText(reason);
   View->SetMessage(reason);
@@ -286,6 +339,7 @@ void TPreviewWindow::btnSavePictureClick(QObject*) {
 
 void TPreviewWindow::btnExportClick(QObject*) {
   if (!followed_) return;
+  if (Surface->IsOn()) return ExportSurface();
   const QString input = FromPath(followed_->path);
   const ExportChoice choice = AskExportPath(QFileInfo(input).completeBaseName());
   if (choice.path.isEmpty()) return;
@@ -310,6 +364,37 @@ void TPreviewWindow::btnExportClick(QObject*) {
     ShowProgress(text);
   } catch (const std::exception& e) {
     ShowError(QStringLiteral("%1: %2").arg(QString::fromStdString(e.what()), choice.path));
+  }
+}
+
+// The slab the strip asks for, written as a conversion of the file with the window's
+// options would write it.
+void TPreviewWindow::ExportSurface() {
+  const QFileInfo input(FromPath(followed_->path));
+  if (!crystal_) {
+    ShowError(QStringLiteral("Nothing was exported: %1").arg(Surface->StatusText()));
+    return;
+  }
+  const ExportChoice choice = AskExportPath(input.completeBaseName() + QStringLiteral("-slab"));
+  if (choice.path.isEmpty()) return;
+  const torix::Converter& settings = followed_->settings;
+  torix::FormatSettings format{followed_->options, settings.decimalSeparator,
+                               settings.pdbElementColumns};
+  format.vacuum = settings.vacuum;
+  format.rectangular = settings.rectangular;
+  try {
+    const torix::WrittenStructure written = preview::WriteSurfaceSlab(
+        *crystal_, "'" + input.fileName().toStdString() + "'", Surface->Fields(),
+        choice.path.toStdString(), choice.saveType, format);
+    QString text = QString::fromStdString(written.statusText);
+    for (const std::string& warning : written.warnings) {
+      text += QStringLiteral(" Warning: %1").arg(QString::fromStdString(warning));
+    }
+    ShowProgress(text);
+  } catch (const torix::IoError& e) {
+    ShowError(QStringLiteral("%1: %2").arg(QString::fromStdString(e.what()), choice.path));
+  } catch (const std::exception& e) {
+    ShowError(QStringLiteral("Nothing was exported: %1.").arg(QString::fromStdString(e.what())));
   }
 }
 

@@ -1,6 +1,8 @@
 // TPreviewWindow: the structure preview, a window of its own beside the main window.
-// It holds the view, a status line that says what is shown (or why nothing is), and
-// the buttons "Reset view" and "Save picture...". It reads the file it is told to
+// It holds the view, the Surface strip (a slab of the crystal shown instead of the
+// file, built as its fields change), a status line that says what is shown (or why
+// nothing is), and the buttons "Reset view", "Save picture..." and "Export
+// structure...". It reads the file it is told to
 // follow in the background, by the rules of a conversion, shows it once read, and
 // reads it again when it changes on disk.
 #pragma once
@@ -22,6 +24,7 @@ class QPushButton;
 class QTimer;
 class FileWatch;
 class TStructureView;
+class TSurfaceStrip;
 
 class TPreviewWindow : public QWidget {
  public:
@@ -32,6 +35,7 @@ class TPreviewWindow : public QWidget {
   void ShowBeside(const QWidget& companion);
 
   TStructureView* View;
+  TSurfaceStrip* Surface;
   QLabel* lblStatus;
   QPushButton* btnResetView;
   QPushButton* btnSavePicture;
@@ -76,7 +80,8 @@ class TPreviewWindow : public QWidget {
 
   void btnSavePictureClick(QObject* sender);
   // Converts the file shown, as torixcraft-convert would with the window's options,
-  // into the layout and file the user chooses.
+  // into the layout and file the user chooses; with the Surface strip on, writes the
+  // slab it asks for instead.
   void btnExportClick(QObject* sender);
   void btnResetViewClick(QObject* sender);
 
@@ -95,6 +100,12 @@ class TPreviewWindow : public QWidget {
   void PlaceBeside(const QWidget& companion);
   void ShowRead(PreviewRead read, const std::string& path, bool keepView);
   void ShowReadProgress();
+  // Shows the slab the Surface strip asks for, or the file when it is off; a slab that
+  // cannot be made leaves the view as it is and the strip says why. True when a slab
+  // is shown.
+  bool ShowSurface(bool keepView);
+  const torix::Converter& Settings() const;
+  void ExportSurface();
 
   PreviewLoader* loader_;
   FileWatch* watch_;
@@ -104,4 +115,7 @@ class TPreviewWindow : public QWidget {
   QTimer* progressTimer_;
   QString path_;     // of the structure shown; suggests the picture's name
   QString reading_;  // the name of the file being read
+  std::shared_ptr<const torix::Structure> fileStructure_;  // as read, without the strip
+  std::optional<torix::PreciseStructure> crystal_;         // the file read again for the strip
+  bool slabShown_ = false;
 };

@@ -10,6 +10,7 @@
 #include <map>
 
 #include "converter/converter.h"
+#include "ui/preview/cell_outline.h"
 #include "ui/preview/element_looks.h"
 
 namespace {
@@ -52,8 +53,7 @@ const QColor kOverlayBacking(20, 23, 29, 175);  // keeps texts readable over ato
 const QColor kCellColour(255, 255, 255, 150);
 const QColor kAxisColours[3] = {QColor(235, 85, 75), QColor(95, 205, 95), QColor(85, 150, 240)};
 const char* const kAxisNames[3] = {"x", "y", "z"};
-
-bool IsUsableLength(double length) { return std::isfinite(length) && length > 0; }
+const char* const kCellNames[3] = {"a", "b", "c"};
 
 // Where an axis of the input points in the written file: the atom-line formatter's
 // mirror, then its exchange.
@@ -171,12 +171,16 @@ void TStructureView::SetStructure(std::shared_ptr<const torix::Structure> struct
                                   bool keepView) {
   structure_ = std::move(structure);
   message_.clear();
+  drawnCell_ = structure_ ? preview::DrawnCell(*structure_) : std::nullopt;
+  cellEdges_ = drawnCell_ ? preview::CellEdgesOf(*drawnCell_) : std::vector<preview::CellEdge>{};
   Frame(keepView && structure_ != nullptr);
   ViewChanged();
 }
 
 void TStructureView::SetMessage(const QString& text) {
   structure_.reset();
+  drawnCell_.reset();
+  cellEdges_.clear();
   message_ = text;
   ViewChanged();
 }
@@ -202,12 +206,28 @@ void TStructureView::Frame(bool keepView) {
       high[axis] = bounds.high[axis];
       extent = std::max(extent, high[axis] - low[axis]);
     }
-    const double cell[2] = {structure_->cellA, structure_->cellB};
-    for (int axis = 0; axis < 2; ++axis) {
-      if (!IsUsableLength(cell[axis])) continue;
-      if (bounds.drawable > 0 && cell[axis] > kLargestFramedCell * extent) continue;
-      low[axis] = std::min(low[axis], 0.0);
-      high[axis] = std::max(high[axis], cell[axis]);
+    if (drawnCell_) {
+      // The corners spanned by the outlined vectors of a size with the atoms.
+      const std::array<bool, 3> outlined = preview::OutlinedVectors(*drawnCell_);
+      std::array<bool, 3> framed{};
+      for (int i = 0; i < 3; ++i) {
+        framed[i] = outlined[i] && (bounds.drawable == 0 || torix::Length(drawnCell_->vectors[i]) <=
+                                                                kLargestFramedCell * extent);
+      }
+      for (int corner = 0; corner < 8; ++corner) {
+        preview::Vector at{0, 0, 0};
+        bool spanned = true;
+        for (int i = 0; i < 3; ++i) {
+          if (!((corner >> i) & 1)) continue;
+          spanned = spanned && framed[i];
+          for (int axis = 0; axis < 3; ++axis) at[axis] += drawnCell_->vectors[i][axis];
+        }
+        if (!spanned) continue;
+        for (int axis = 0; axis < 3; ++axis) {
+          low[axis] = std::min(low[axis], at[axis]);
+          high[axis] = std::max(high[axis], at[axis]);
+        }
+      }
     }
     for (const torix::StructureSymbol& symbol : structure_->symbols) {
       largestRadius =
@@ -285,27 +305,29 @@ void TStructureView::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
 }
 
-// The edges a (along x) and b (along y) from the origin, and the two edges opposite
-// them when the cell has both.
+// The cell's outline (cell_outline.h), and the names a, b, c beside the middle of the
+// edges from the origin.
 void TStructureView::PaintCell(QPainter& painter) const {
-  const double a = structure_->cellA, b = structure_->cellB;
-  const bool hasA = IsUsableLength(a), hasB = IsUsableLength(b);
-  if (!hasA && !hasB) return;
-  auto at = [this](double x, double y) {
-    const preview::ScreenPoint p = camera_.Project({x, y, 0});
+  if (cellEdges_.empty()) return;
+  auto at = [this](const torix::Vector3& r) {
+    const preview::ScreenPoint p = camera_.Project({r[0], r[1], r[2]});
     return QPointF(p.x, p.y);
   };
   painter.setPen(QPen(kCellColour, 1.5));
-  const QPointF origin = at(0, 0);
-  if (hasA) painter.drawLine(origin, at(a, 0));
-  if (hasB) painter.drawLine(origin, at(0, b));
-  if (hasA && hasB) {
-    painter.drawLine(at(a, 0), at(a, b));
-    painter.drawLine(at(0, b), at(a, b));
-  }
+  for (const preview::CellEdge& edge : cellEdges_) painter.drawLine(at(edge.from), at(edge.to));
   painter.setPen(kOverlayText);
-  if (hasA) painter.drawText(at(a / 2, 0) + QPointF(4, 14), QStringLiteral("a"));
-  if (hasB) painter.drawText(at(0, b / 2) + QPointF(-12, 4), QStringLiteral("b"));
+  const std::array<bool, 3> outlined = preview::OutlinedVectors(*drawnCell_);
+  const QPointF origin = at({0, 0, 0});
+  for (int i = 0; i < 3; ++i) {
+    if (!outlined[i]) continue;
+    const torix::Vector3& v = drawnCell_->vectors[i];
+    const QPointF middle = at({v[0] / 2, v[1] / 2, v[2] / 2});
+    // Beside the edge, away from the origin's side of it.
+    QPointF along = middle - origin;
+    const double length = std::hypot(along.x(), along.y());
+    const QPointF side = length > 0 ? QPointF(along.y(), -along.x()) / length : QPointF(0, 1);
+    painter.drawText(middle + side * 10 + QPointF(-3, 4), QString::fromLatin1(kCellNames[i]));
+  }
 }
 
 // Axes nearer the viewer are drawn last, each over the ones behind it.

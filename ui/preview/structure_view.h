@@ -1,7 +1,7 @@
 // TStructureView: paints a structure as shaded spheres coloured by element, seen
 // through a camera the user turns (drag), zooms (wheel) and moves (right-drag or
 // Shift-drag); a double-click or Home brings the first view back. Over the atoms: the
-// cell edges a and b where the structure has a cell, an axis triad in the lower left
+// cell's outline where the structure has a cell (cell_outline.h), an axis triad in the lower left
 // corner, a legend of the elements present and a caption with the title, the kind and
 // the atom count. Without a structure it shows a message saying why.
 #pragma once
@@ -12,9 +12,11 @@
 #include <QWidget>
 #include <array>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "engine/model/structure.h"
+#include "ui/preview/cell_outline.h"
 #include "ui/preview/frame_renderer.h"
 #include "ui/preview/preview_camera.h"
 
@@ -43,6 +45,10 @@ class TStructureView : public QWidget {
   // The tips of the triad's x, y and z arrows relative to its origin, in pixels (y
   // down): each is where that axis of the input points once the options are applied.
   std::array<QPointF, 3> TriadTips() const;
+  // The cell drawn, as the atoms stand, and its edges in model space (Å); none
+  // without a cell.
+  const std::optional<torix::Cell>& DrawnCell() const { return drawnCell_; }
+  const std::vector<preview::CellEdge>& CellEdges() const { return cellEdges_; }
   // The text of the caption drawn in the upper left corner.
   QString Caption() const;
   // The legend: one row per element present, in atomic-number order, then each text
@@ -79,6 +85,8 @@ class TStructureView : public QWidget {
 
   std::shared_ptr<const torix::Structure> structure_;
   QString message_;
+  std::optional<torix::Cell> drawnCell_;
+  std::vector<preview::CellEdge> cellEdges_;
   preview::Camera camera_;
   preview::FrameRenderer renderer_;
   std::int64_t drawable_ = 0;  // atoms with finite coordinates
