@@ -125,9 +125,9 @@ PyStructure Surface(const py::object& structureOrPath, const py::object& face,
                     std::optional<std::int64_t> layers, const py::object& repeat, int termination,
                     std::optional<double> depth, double planeTolerance, double vacuum) {
   const SlabRequest request = RequestOf(face, layers, repeat, termination, depth, planeTolerance);
-  // A slab's cell is rectangular along x and y already: nothing for rectangular= to do.
-  if (rectangular)
-    throw py::value_error("rectangular= does not go with surface=: a slab's cell is rectangular");
+  if (!(vacuum >= 0) || vacuum > 1e6) {
+    throw py::value_error("the vacuum is a number of Å from 0 to 1000000");
+  }
   BulkCrystal bulk = CrystalOf(structureOrPath);
   try {
     PreciseStructure slab = RunReleased([&](const std::atomic<bool>&) {
@@ -172,6 +172,9 @@ ConvertResult ConvertMaybeSurface(const py::object& inputObject, const py::objec
   }
   const SlabRequest request =
       RequestOf(surface, layers, repeat, termination, depth, planeTolerance);
+  // A slab's cell is rectangular along x and y already: nothing for rectangular= to do.
+  if (rectangular)
+    throw py::value_error("rectangular= does not go with surface=: a slab's cell is rectangular");
   // A slab's cell is rectangular along x and y already: nothing for rectangular= to do.
   if (rectangular)
     throw py::value_error("rectangular= does not go with surface=: a slab's cell is rectangular");

@@ -113,8 +113,8 @@ TEST_F(CliPipe, FailuresFromStandardInputNameItAndLeaveNoTemporaryFile) {
     std::string err;
   } cases[] = {
       {"printf 'hello\\r\\n' | " + Convert() + " - out.pdb", 3,
-       "torixcraft-convert: standard input is not a PDB, Alchemy, TORIX crystal, TORIX input or "
-       "TORIX output file; 'out.pdb' was left empty\n"},
+       "torixcraft-convert: standard input is not a PDB, Alchemy, TORIX crystal, TORIX input, "
+       "TORIX output, XYZ, POSCAR or CIF file; 'out.pdb' was left empty\n"},
       {Convert() + " --line-ends cr - out.pdb < lf.pdb", 0,  // a PDB file of one line
        "torixcraft-convert: note: standard input has LF line ends but no CR, so --line-ends cr "
        "reads it as one single line; leave --line-ends out to end its lines at LF\n"},

@@ -241,8 +241,8 @@ TEST(Cli, UnknownInputLeavesTheOutputEmpty) {
   EXPECT_EQ(run.status, 3);
   EXPECT_EQ(test::ReadFile(out), "");
   EXPECT_EQ(run.err, "torixcraft-convert: '" + in +
-                         "' is not a PDB, Alchemy, TORIX crystal, TORIX input or TORIX output "
-                         "file; '" +
+                         "' is not a PDB, Alchemy, TORIX crystal, TORIX input, TORIX output, XYZ, "
+                         "POSCAR or CIF file; '" +
                          out + "' was left empty\n");
 }
 

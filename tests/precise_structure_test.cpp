@@ -304,7 +304,7 @@ TEST(StructureWriter, RefusesCoordinatesAndCellLengthsThatAreNotFiniteNumbers) {
     for (const Case& c : cases) {
       const std::string path = (dir.Path() / "out").string();
       try {
-        WriteStructure(path, row.type, {}, {"", c.cellA, 5, c.positions, symbols, two});
+        WriteStructure(path, row.type, {}, {"", c.cellA, 5, c.positions, symbols, two, std::nullopt});
         ADD_FAILURE() << row.word << ": no refusal of " << c.message;
       } catch (const std::invalid_argument& e) {
         EXPECT_STREQ(e.what(), c.message) << row.word;

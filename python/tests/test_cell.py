@@ -263,13 +263,10 @@ def test_writing_what_read_gives_writes_the_conversions_bytes(tmp_path, name, to
     assert s.pbc == cli_pbc(source, tmp_path)
 
 
-# Exchanging x and y moves the atoms but not yet a whole cell (the engine applies the
-# transforms to the atoms only): strict, so that the cell's turn shows here.
-_CELL_NOT_TURNED = pytest.mark.xfail(strict=True, reason="transpose_xy leaves a whole cell as it is")
 TRANSFORMS = [
     pytest.param({"mirror_z": True}, id="z"),
-    pytest.param({"transpose_xy": True}, id="xy", marks=_CELL_NOT_TURNED),
-    pytest.param({"mirror_z": True, "transpose_xy": True}, id="z-xy", marks=_CELL_NOT_TURNED),
+    pytest.param({"transpose_xy": True}, id="xy"),
+    pytest.param({"mirror_z": True, "transpose_xy": True}, id="z-xy"),
 ]
 
 

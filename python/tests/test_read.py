@@ -145,8 +145,8 @@ def test_a_file_of_no_known_kind(tmp_path):
     text.write_text("just some notes\n")
     with pytest.raises(tc.NotRecognisedError) as caught:
         tc.read(text)
-    assert str(caught.value) == ("'%s' is not a PDB, Alchemy, TORIX crystal, TORIX input "
-                                 "or TORIX output file" % text)
+    assert str(caught.value) == ("'%s' is not a PDB, Alchemy, TORIX crystal, TORIX input, "
+                                 "TORIX output, XYZ, POSCAR or CIF file" % text)
     assert caught.value.path == str(text)
     assert tc.identify(text) is None
     empty = tmp_path / "empty"

@@ -138,7 +138,8 @@ def check_install(args):
         batch = os.path.join(scratch, "batch")
         got = run([installed, "-d", ".", "-t", "pdb", "-j", "2", "-o", batch, args.examples])
         every = len(os.listdir(args.examples))
-        if got.returncode != 0 or not got.stdout.endswith("%d converted\n" % every):
+        summary = got.stdout.splitlines()[-1] if got.stdout else ""
+        if got.returncode != 0 or not summary.startswith("%d converted" % every):
             raise Failure("installed batch: %d %r %r" % (got.returncode, got.stdout, got.stderr))
         for example in EXAMPLES:
             name = os.path.splitext(example)[0] + ".pdb"

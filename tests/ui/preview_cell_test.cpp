@@ -167,7 +167,8 @@ TEST_F(PreviewCell, CEdgesOnlyWhereCRepeats) {
   for (const Case& k : cases) {
     for (const torix::ConversionOptions options : kEveryOptions) {
       const std::string context = k.name + Named(options);
-      torix::Cell cell{{a, b, c}, k.periodic};
+      // The structure holds the cell moved with its atoms, as a conversion passes it on.
+      const torix::Cell cell = torix::TransformCell(options, torix::Cell{{a, b, c}, k.periodic});
       view.SetStructure(Built(options, 4, 3, cell, {{1, 1, 1}}), false);
       ASSERT_EQ(view.CellEdges().size(), k.edges) << context;
       std::vector<Vector3> spanned{Moved(a, options), Moved(b, options)};

@@ -178,8 +178,8 @@ TEST_F(Preview, FollowsTheInputField) {
   WaitForRead();
   EXPECT_EQ(Shown(), nullptr);
   EXPECT_EQ(Status(), "Nothing to show: '" + notes +
-                          "' is not a PDB, Alchemy, TORIX crystal, TORIX input or TORIX "
-                          "output file.");
+                          "' is not a PDB, Alchemy, TORIX crystal, TORIX input, TORIX output, XYZ, "
+                          "POSCAR or CIF file.");
 
   TypeInto(form.edtOpen, QString());
   WaitForRead();

@@ -219,7 +219,7 @@ void TPreviewWindow::ShowRead(PreviewRead read, const std::string& path, bool ke
       break;
     case PreviewRead::Outcome::NotRecognised:
       ShowNothing(QStringLiteral("Nothing to show: %1 is not a %2 file.")
-                      .arg(quoted, QString::fromStdString(KindNames())));
+                      .arg(quoted, QString::fromStdString(torix::KindNames())));
       break;
     case PreviewRead::Outcome::Empty:
       ShowNothing(QStringLiteral("Nothing to show: %1 is empty.").arg(quoted));
