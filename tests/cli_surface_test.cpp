@@ -26,6 +26,8 @@ const std::string kCopperPrimitive = kData + "Cu_primitive.poscar";
 const std::string kRutile = kData + "TiO2_rutile.cif";
 const std::string kGalliumNitride = kData + "GaN_wurtzite.cif";
 const std::string kCopperSlab = kData + "Cu_slab.xyz";
+// fcc Cu as a PDB file writes it: coordinates rounded to a thousandth of an Å.
+const std::string kCopperRoundedPdb = kData + "Cu_rounded.pdb";
 
 test::ShellRun RunSurface(const test::ScratchDir& dir, const std::string& args) {
   return test::RunShell(dir, test::Convert() + " " + args);
@@ -134,6 +136,18 @@ TEST(CliSurface, ThePrimitiveCellGivesTheSameFileAsTheConventionalOne) {
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(test::ReadFile(fromPoscar), test::ReadFile(fromCif)) << to;
   }
+}
+
+// Rounded coordinates (1.808 for a/2 = 1.8075) still show the crystal's symmetry: the
+// fcc lattice, not a simple cubic one with four atoms, and so the smallest cell.
+TEST(CliSurface, APdbFilesRoundedCoordinatesKeepTheCrystalsSymmetry) {
+  test::ScratchDir dir;
+  const std::string out = dir.File("cu111.crs");
+  const auto run = RunSurface(dir, "--surface 1,1,1 --layers 6 -t crystal " +
+                                       test::Quote(kCopperRoundedPdb) + " " + test::Quote(out));
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.err.find("space group Fm-3m (225)"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("cell 2.556 x 4.427 Å, 6 planes, 12 atoms"), std::string::npos) << run.err;
 }
 
 TEST(CliSurface, ListsTheTerminationsOfRutile110AndWritesNothing) {

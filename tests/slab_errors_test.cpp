@@ -210,7 +210,7 @@ TEST(SlabErrors, CrystalsThatCannotGiveTheSlab) {
   doubled.positions.push_back(doubled.positions.front());
   doubled.speciesOfAtom.push_back(0);
   EXPECT_EQ(StopMessage(doubled, Face("1,1,1")),
-            "two atoms of 'Cu.cif' lie closer together than the symmetry tolerance (0.001 Å): "
+            "two atoms of 'Cu.cif' lie closer together than the symmetry tolerance (0.01 Å): "
             "the crystal cannot be analysed");
 }
 

@@ -131,10 +131,10 @@ TEST(SlabSymmetry, SupercellsComeDownToThePrimitiveCell) {
   }
 }
 
-// One atom moved by 0.01 Å breaks the block's translations: it is no supercell then.
+// One atom moved by 0.05 Å breaks the block's translations: it is no supercell then.
 TEST(SlabSymmetry, AlmostTranslationIsNoTranslation) {
   BulkCrystal bulk = MakeBulk(Supercell(Rutile(), 2, 1, 1));
-  bulk.positions[3][2] += 0.01;
+  bulk.positions[3][2] += 0.05;
   const TranslationReduction reduced = ReduceByPureTranslations(bulk, kSymmetryTolerance / 2);
   EXPECT_EQ(reduced.translations, 1);
   EXPECT_EQ(AnalyseCrystal(bulk).primitiveAtoms.size(), 12u);

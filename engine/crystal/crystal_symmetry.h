@@ -8,17 +8,19 @@
 #include <string>
 #include <vector>
 
-#include "engine/model/cell.h"
 #include "engine/crystal/bulk_crystal.h"
+#include "engine/model/cell.h"
 
 namespace torix {
 
 // How far apart (Å) two positions may be and still count as the same under a symmetry
-// operation. Files give fractional coordinates to four decimals (0.3333 for 1/3),
-// which on a 20 Å axis misplaces an atom by up to 1e-3 Å; spglib's own default of
-// 1e-5 would then miss the symmetry of most CIF files. 1e-3 Å finds it and is still
-// far below any real displacement. The positions are kept as given, not symmetrized.
-inline constexpr double kSymmetryTolerance = 1e-3;
+// operation. Files round their coordinates: CIF fractions to four decimals (0.3333 for
+// 1/3, up to 1e-3 Å off on a 20 Å axis), PDB to a thousandth of an Å on each axis, so
+// two rounded atoms related by a translation can be 1.5e-3 Å off; spglib's own
+// default of 1e-5 would miss the symmetry of most such files. 1e-2 Å (the usual
+// tolerance of crystallographic tools) finds it and is still far below any real
+// displacement. The positions are kept as given, not symmetrized.
+inline constexpr double kSymmetryTolerance = 1e-2;
 
 struct PrimitiveAtom {
   int species = 0;
