@@ -92,6 +92,10 @@ Converted ConvertOnce(const std::string& inputPath, SaveType layout, ConversionO
 
 // Reads the input into a structure under the settings of a crystal conversion, which
 // must name the same kind and agree with its atom lines.
+// How the crystal layout's refusal of a cell it cannot hold ends.
+constexpr std::string_view kCellRefusalEnd =
+    "--rectangular converts its smallest rectangular supercell instead";
+
 Structure ReadOnce(const std::string& inputPath, const Converted& crystal,
                    ConversionOptions options, char separator, LineEnds lineEnds) {
   Converter converter;
@@ -106,6 +110,12 @@ Structure ReadOnce(const std::string& inputPath, const Converted& crystal,
   if (read.kind == InputKind::Unknown) {
     FUZZ_CHECK(read.structure.atoms.empty() && !progress.maximum, "an unknown input was read");
     return {};
+  }
+  // The crystal layout refuses a cell that is not rectangular along x and y before any
+  // atom; a read into memory keeps the whole cell and goes on, so that stop is not its.
+  if (crystal.result.stopReason.ends_with(kCellRefusalEnd)) {
+    FUZZ_CHECK(read.structure.cell.has_value(), "a refused cell that the read does not hold");
+    return read.structure;
   }
   CheckStructure(read.structure, crystal.outcome, crystal.result.stopReason, separator);
   return read.structure;
