@@ -455,7 +455,8 @@ std::optional<Options> CheckOperands(Options options, std::vector<std::string> p
   options.input = positional[0];
   if (!options.identify) {
     options.output = positional[1];
-    ChooseSaveTypeByName(options);
+    // --terminations lists and writes nothing, so no layout is chosen for it.
+    if (!options.listTerminations) ChooseSaveTypeByName(options);
   }
   return CheckCompanions(std::move(options), error);
 }

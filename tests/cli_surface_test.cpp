@@ -181,6 +181,10 @@ TEST(CliSurface, ListsTheTerminationsOfRutile110AndWritesNothing) {
   const auto alone = RunSurface(dir, "--surface 1,1,0 --terminations -q " + test::Quote(kRutile));
   EXPECT_EQ(alone.status, 0) << alone.err;
   EXPECT_EQ(alone.out, run.out);
+  // A list writes no file, so no layout is chosen or noted for it.
+  const auto noted = RunSurface(dir, "--surface 1,1,0 --terminations " + test::Quote(kRutile));
+  EXPECT_EQ(noted.status, 0) << noted.err;
+  EXPECT_EQ(noted.err.find("layout"), std::string::npos) << noted.err;
 }
 
 TEST(CliSurface, TheTerminationChosenIsTheTop) {
