@@ -610,7 +610,8 @@ void BlockReader::AddSite(std::array<Value, kFieldCount>& row, Position rowAt) {
   const Value& label = row[kLabel];
   const Value& type = row[kTypeSymbol];
   site.at = rowAt;
-  site.name = label.HasText() ? label.text : type.HasText() ? type.text : "";
+  static const std::string kNoName;
+  const std::string& name = label.HasText() ? label.text : type.HasText() ? type.text : kNoName;
   if (type.HasText()) {
     site.symbol = ElementAtStart(type.text);
     if (site.symbol.empty()) {
@@ -627,7 +628,6 @@ void BlockReader::AddSite(std::array<Value, kFieldCount>& row, Position rowAt) {
     site.symbol = ElementOfLabel(label.text, lettersLeft);
     if (lettersLeft) NoteLabelReading(label.text, site.symbol);
   }
-  const std::string& name = site.name;
   if (site.symbol.empty()) {
     if (type.HasText()) Fail(type.at, "the type symbol " + type.Quoted() + " names no element");
     if (label.HasText()) Fail(label.at, "the label " + label.Quoted() + " names no element");
@@ -653,7 +653,11 @@ void BlockReader::AddSite(std::array<Value, kFieldCount>& row, Position rowAt) {
       block_.firstPartial = (name.empty() ? site.symbol : name) + ", " + occupancy.text;
     }
   }
-  if (row[kDisorderGroup].HasText()) site.disorderGroup = row[kDisorderGroup].text;
+  if (site.occupancy < 1) {
+    const Value& group = row[kDisorderGroup];
+    block_.partialSites.push_back(
+        {block_.sites.size() - 1, name, group.HasText() ? group.text : std::string()});
+  }
 }
 
 void BlockReader::Parse(FILE* stream) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -54,13 +55,20 @@ enum Field : int {
 // The CIF name of a field, for messages ("_cell_length_a").
 std::string_view NameOf(Field field);
 
+// One is kept for every site of the file until the block ends, so it holds only what
+// every site needs; what only a partly occupied site needs is in PartialSite.
 struct Site {
-  std::string symbol;         // its element
-  std::string name;           // its label, else its type symbol, for messages
-  Vector3 coordinates{};      // fractional or Cartesian, as the block gives them
-  double occupancy = 1;       // 1 when not given
-  std::string disorderGroup;  // as written; empty when not given
+  std::string symbol;     // its element
+  Vector3 coordinates{};  // fractional or Cartesian, as the block gives them
+  double occupancy = 1;   // 1 when not given
   Position at;
+};
+
+// A site with an occupancy below 1: what telling which atoms share a place needs.
+struct PartialSite {
+  std::size_t site = 0;       // its index in Block::sites
+  std::string name;           // its label, else its type symbol, for messages
+  std::string disorderGroup;  // as written; empty when not given
 };
 
 // A label read as an element, told once per label where letters of it were left.
@@ -74,6 +82,7 @@ struct Block {
   std::array<Value, kFieldCount> scalars;   // items outside a loop: the first value of each
   std::vector<Value> operations;            // the first list of symmetry operations
   std::vector<Site> sites;                  // never empty
+  std::vector<PartialSite> partialSites;    // in the order of their sites
   bool fractional = true;                   // the sites give fractional coordinates
   std::int64_t partialCount = 0;            // sites with an occupancy below 1
   std::string firstPartial;                 // the first of them: "name, occupancy"

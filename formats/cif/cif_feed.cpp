@@ -105,7 +105,9 @@ void LineFeed::KeepNextLine() {
   lineStarts_.push_back(start);
   // A line end inside the line (a lone LF under the CR rule) starts a line for the
   // parser too; a CR right before the LF added below ends the line with it.
-  if (line.find_first_of("\r\n") != std::string_view::npos) {
+  // (Two memchr calls: string_view's find_first_of tests each byte against the set.)
+  if (!line.empty() && (std::memchr(line.data(), '\n', line.size()) != nullptr ||
+                        std::memchr(line.data(), '\r', line.size()) != nullptr)) {
     for (std::size_t i = 0; i < line.size(); ++i) {
       if (line[i] == '\n' || (line[i] == '\r' && i + 1 < line.size() && line[i + 1] != '\n')) {
         lineStarts_.push_back(start + i + 1);
@@ -117,7 +119,9 @@ void LineFeed::KeepNextLine() {
 }
 
 void LineFeed::ReleaseBefore(std::size_t line) {
-  if (line <= firstKept_) return;
+  // Called for every token: what is handed on bounds what may be dropped, so nothing
+  // is looked up until that is past the release size.
+  if (given_ < kReleaseSize || line <= firstKept_) return;
   const std::size_t dropped = std::min(line - firstKept_, lineStarts_.size());
   const std::size_t offset = dropped < lineStarts_.size() ? lineStarts_[dropped] : kept_.size();
   if (offset < kReleaseSize || offset * 2 < kept_.size() || offset > given_) return;

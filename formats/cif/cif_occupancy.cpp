@@ -144,14 +144,32 @@ std::string ShortNumber(double value) {
   return std::string(text, result.ptr);
 }
 
-std::string Described(const Site& site) {
-  return (site.name.empty() ? site.symbol : site.name) + " (" + ShortNumber(site.occupancy) + ")";
+// The partly occupied sites' details, found by the index of their site.
+class PartialDetails {
+ public:
+  explicit PartialDetails(const std::vector<PartialSite>& partials) : partials_(partials) {}
+
+  const PartialSite& Of(std::size_t site) const {
+    const auto found = std::lower_bound(
+        partials_.begin(), partials_.end(), site,
+        [](const PartialSite& partial, std::size_t index) { return partial.site < index; });
+    return found != partials_.end() && found->site == site ? *found : none_;
+  }
+
+ private:
+  const std::vector<PartialSite>& partials_;
+  PartialSite none_;
+};
+
+std::string Described(const Site& site, const PartialSite& partial) {
+  return (partial.name.empty() ? site.symbol : partial.name) + " (" + ShortNumber(site.occupancy) +
+         ")";
 }
 
 // Two sites in one disorder group are one component, whose atoms are never
 // alternatives of each other; a negative group (disorder about a special position) is
 // made of its own symmetry copies, so it tells nothing.
-bool SameComponent(const Site& a, const Site& b) {
+bool SameComponent(const PartialSite& a, const PartialSite& b) {
   return &a != &b && !a.disorderGroup.empty() && a.disorderGroup == b.disorderGroup &&
          !a.disorderGroup.starts_with('-');
 }
@@ -159,8 +177,10 @@ bool SameComponent(const Site& a, const Site& b) {
 }  // namespace
 
 SharedPlaces KeepOneAtomPerPlace(std::vector<PlacedAtom>& atoms, const std::vector<Site>& sites,
+                                 const std::vector<PartialSite>& partialSites,
                                  const std::optional<Cell>& cell) {
   SharedPlaces shared;
+  const PartialDetails details(partialSites);
   std::vector<std::uint32_t> partial;
   for (std::uint32_t k = 0; k < atoms.size(); ++k) {
     if (sites[atoms[k].site].occupancy < 1) partial.push_back(k);
@@ -176,12 +196,12 @@ SharedPlaces KeepOneAtomPerPlace(std::vector<PlacedAtom>& atoms, const std::vect
   std::uint32_t firstLeftOut = 0;  // in the order of the atoms
   for (const std::uint32_t atom : partial) {
     const Site& site = sites[atoms[atom].site];
+    const PartialSite& partial = details.Of(atoms[atom].site);
     std::int64_t keeper = -1;
     double nearest = kSharedPlaceDistance;
     grid.ForEachNear(atom, [&](std::uint32_t other, double distance) {
-      const Site& otherSite = sites[atoms[other].site];
       if (distance < nearest && filled[other] + site.occupancy <= 1 + kOccupancySlack &&
-          !SameComponent(site, otherSite)) {
+          !SameComponent(partial, details.Of(atoms[other].site))) {
         nearest = distance;
         keeper = other;
       }
@@ -196,7 +216,9 @@ SharedPlaces KeepOneAtomPerPlace(std::vector<PlacedAtom>& atoms, const std::vect
     leftOut[atom] = true;
     if (shared.leftOut++ == 0 || atom < firstLeftOut) {
       firstLeftOut = atom;
-      shared.first = Described(site) + " beside " + Described(sites[atoms[kept].site]);
+      const std::size_t keptSite = atoms[kept].site;
+      shared.first =
+          Described(site, partial) + " beside " + Described(sites[keptSite], details.Of(keptSite));
     }
   }
   std::size_t written = 0;

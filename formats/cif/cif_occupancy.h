@@ -34,9 +34,11 @@ struct SharedPlaces {
 // an atom of larger occupancy (on a tie, the one listed first): two atoms share a place
 // when both occupancies are below 1 and add up (with those already sharing it) to no
 // more than 1, they are nearer than kSharedPlaceDistance through the periodic images
-// of `cell`, and they are not of two sites in the same disorder group. Atoms of full
-// occupancy are never left out. The order of the atoms kept is unchanged.
+// of `cell`, and they are not of two sites in the same disorder group (`partialSites`
+// gives the groups and names of the partly occupied `sites`). Atoms of full occupancy
+// are never left out. The order of the atoms kept is unchanged.
 SharedPlaces KeepOneAtomPerPlace(std::vector<PlacedAtom>& atoms, const std::vector<Site>& sites,
+                                 const std::vector<PartialSite>& partialSites,
                                  const std::optional<Cell>& cell);
 
 }  // namespace torix::cif

@@ -278,7 +278,7 @@ std::int32_t ConvertCif(Conversion& c) {
         cif::ExpandSites(block.sites, block.fractional, cell, operations);
     cif::SharedPlaces shared;
     if (c.readerSettings.occupancy == OccupancyRule::Largest) {
-      shared = cif::KeepOneAtomPerPlace(atoms, block.sites, cell);
+      shared = cif::KeepOneAtomPerPlace(atoms, block.sites, block.partialSites, cell);
     }
     if (atoms.size() > static_cast<std::size_t>(INT32_MAX)) {
       throw ConversionError("the structure has " + std::to_string(atoms.size()) +
