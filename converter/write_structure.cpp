@@ -75,6 +75,8 @@ WrittenStructure WriteStructure(const std::string& path, SaveType saveType,
     } catch (const ConversionError& e) {
       throw CellRefused(e.what());
     }
+  } else if (structure.cellA == 0 && structure.cellB == 0) {
+    conversion.WriteNoCell();
   }
   output.Create();
   conversion.WriteHeader(atomCount, 0, structure.cellA, structure.cellB, structure.title);

@@ -114,6 +114,40 @@ TEST(Cli, StandardOutputGetsPdbWithoutANote) {
   EXPECT_EQ(run.err, "Converted 2 atoms to PDB format.\n");
 }
 
+// A TORIX crystal of a file that gives no cell holds a = b = 0: the readers of files
+// that may have none (XYZ, CIF) say so; a PDB file without CRYST1 converts as it always
+// has, without a word, and the other layouts have nothing to say.
+TEST(Cli, ACrystalOfAFileWithoutACellIsWarnedOf) {
+  const char* const kNoCell =
+      "torixcraft-convert: warning: the input gives no cell: the TORIX crystal layout written "
+      "here holds a = b = 0; -t xyz, poscar or cif write a box of the atoms' extent plus "
+      "--vacuum instead\n";
+  const std::string xyz = "3\nwater\nO 0 0 0\nH 0.76 0.59 0\nH -0.76 0.59 0\n";
+  const std::string cif =
+      "data_water\nloop_\n_atom_site_label\n_atom_site_Cartn_x\n_atom_site_Cartn_y\n"
+      "_atom_site_Cartn_z\nO1 0 0 0\nH1 0.76 0.59 0\nH2 -0.76 0.59 0\n";
+  struct Case {
+    const char* name;
+    std::string content;
+    const char* options;
+    bool warned;
+  };
+  const Case cases[] = {
+      {"water.xyz", xyz, "-t crystal", true},  {"water.xyz", xyz, "-t crystal --rectangular", true},
+      {"water.cif", cif, "-t crystal", true},  {"water.xyz", xyz, "-t pdb", false},
+      {"water.xyz", xyz, "-t alchemy", false}, {"in.pdb", kPdb, "-t crystal", false},
+  };
+  for (const Case& c : cases) {
+    test::ScratchDir dir;
+    const auto in = dir.Write(c.name, c.content);
+    const CliRun run =
+        RunConvert(dir, std::string(c.options) + " '" + in + "' '" + dir.File("out") + "'");
+    EXPECT_EQ(run.status, 0) << c.name << " " << c.options << ": " << run.err;
+    EXPECT_EQ(run.err, c.warned ? kNoCell : "") << c.name << " " << c.options;
+    EXPECT_TRUE(test::ReadFile(dir.File("out")).size() > 0);
+  }
+}
+
 // An option that means something only with another is refused without it, before
 // anything is written.
 TEST(Cli, OptionsWithoutTheirCompanionAreRefused) {

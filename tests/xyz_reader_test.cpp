@@ -126,10 +126,13 @@ TEST_F(XyzReaderTest, PbcWithoutALatticeGivesNoCellAndSaysSo) {
       converter.ConvertFile(in, dir.File("pbc.crs"), SaveType::Crystal, {}, progress);
   EXPECT_EQ(outcome.stopReason, "");
   EXPECT_EQ(outcome.atomCount, 1);
-  ASSERT_EQ(outcome.warnings.size(), 1u);
+  ASSERT_EQ(outcome.warnings.size(), 2u);
   EXPECT_EQ(outcome.warnings[0],
             "line 2: pbc names periodic directions but no Lattice gives the cell; the atoms are "
             "read without a cell");
+  // The crystal written then holds a = b = 0, which is said too.
+  EXPECT_TRUE(outcome.warnings[1].starts_with("the input gives no cell: the TORIX crystal layout"))
+      << outcome.warnings[1];
 }
 
 TEST_F(XyzReaderTest, OnlyTheFirstFrameIsRead) {

@@ -95,6 +95,13 @@ void Conversion::WriteCell(const Cell& cell, bool sayWhatIsLost) {
   }
 }
 
+void Conversion::WriteNoCell() {
+  if (structure_ != nullptr || saveType != SaveType::Crystal) return;
+  cellWarnings_.push_back(
+      "the input gives no cell: the TORIX crystal layout written here holds a = b = 0; "
+      "-t xyz, poscar or cif write a box of the atoms' extent plus --vacuum instead");
+}
+
 void Conversion::NoteTransposedCell(double CellA, double CellB) {
   if (transposedCellNoted_ || CellA <= 0 || CellB <= 0 || CellA == CellB) return;
   if (RowOf(saveType).cellHeld == CellHeld::None) return;

@@ -71,6 +71,10 @@ class Conversion {
   void WriteCell(const Cell& cell, bool sayWhatIsLost = true);
   const std::optional<Cell>& GivenCell() const { return cell_; }
 
+  // The file gives no cell at all (a reader whose files may have none says so in place
+  // of WriteCell): the TORIX crystal layout, a crystal of a = b = 0 then, warns.
+  void WriteNoCell();
+
   // A note about the input that the user should read (partial occupancies kept, ...):
   // told after the status line, with the warnings.
   void AddNote(std::string text) { notes_.push_back(std::move(text)); }

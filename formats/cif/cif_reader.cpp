@@ -226,6 +226,8 @@ std::int32_t WriteAtoms(Conversion& c, const Block& block,
     c.WriteCell(*cell);
     cellA = parameters->a;
     cellB = parameters->b;
+  } else {
+    c.WriteNoCell();
   }
   c.WriteHeader(atomCount, 0, cellA, cellB, block.title);
   c.StartProgress(atomCount);

@@ -197,6 +197,8 @@ std::int32_t ConvertXyz(Conversion& c) {
       c.WriteCell(*frame.cell);
       cellA = Length(frame.cell->vectors[0]);
       cellB = Length(frame.cell->vectors[1]);
+    } else {
+      c.WriteNoCell();
     }
     c.WriteHeader(atomCount, 0, cellA, cellB, frame.title);
     c.StartProgress(atomCount);
