@@ -1,5 +1,7 @@
 #include "cli/batch_report.h"
 
+#include "formats/input_kinds.h"
+
 namespace torix::cli {
 std::string BatchLine(const BatchItem& item, const FileReport& report) {
   std::string line = item.input;
@@ -9,8 +11,10 @@ std::string BatchLine(const BatchItem& item, const FileReport& report) {
     case FileResult::Converted: line += report.statusText; break;
     case FileResult::NotRecognised:
       line += report.emptyInput ? "the input is empty; the output was left empty"
-                                : "not a PDB, Alchemy, TORIX crystal, TORIX input or TORIX "
-                                  "output file; the output was left empty";
+                                : "not a " + KindNames() + " file; the output was left empty";
+      break;
+    case FileResult::CellRefused:
+      line += "conversion stopped: " + report.stopReason + "; the output was left empty";
       break;
     case FileResult::Stopped:
       line += "conversion stopped: " + report.stopReason +
@@ -42,6 +46,7 @@ std::string BatchTally::Summary() const {
   };
   add(FileResult::NotRecognised, "not recognised", "not recognised");
   add(FileResult::Stopped, "stopped at a bad line", "stopped at a bad line");
+  add(FileResult::CellRefused, "refused for its cell", "refused for their cells");
   add(FileResult::IoFailed, "I/O error", "I/O errors");
   add(FileResult::NotAFile, "not an existing file", "not existing files");
   if (withWarnings_ > 0) text += ", " + std::to_string(withWarnings_) + " with warnings";

@@ -28,12 +28,13 @@ class BatchTally {
     if (!report.warnings.empty()) ++withWarnings_;
   }
   std::size_t Count(FileResult result) const { return counts_[static_cast<std::size_t>(result)]; }
-  // "12 converted, 1 not recognised, 1 stopped at a bad line, 2 with warnings":
+  // "12 converted, 1 not recognised, 1 stopped at a bad line, 1 refused for its cell,
+  // 2 with warnings":
   // converted always, the others when they happened.
   std::string Summary() const;
 
  private:
-  std::array<std::size_t, 5> counts_{};
+  std::array<std::size_t, 6> counts_{};
   std::size_t withWarnings_ = 0;
 };
 

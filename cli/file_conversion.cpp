@@ -15,6 +15,7 @@ int ExitStatusOf(FileResult result) {
     case FileResult::Stopped: return kStopped;
     case FileResult::IoFailed: return kIoError;
     case FileResult::NotAFile: return kUsageError;
+    case FileResult::CellRefused: return kStopped;
   }
   return kIoError;
 }
@@ -64,7 +65,7 @@ FileReport ConvertOne(Converter& converter, const FileJob& job, SaveType saveTyp
   report.warnings = std::move(outcome.warnings);
   // A stop reason without a kind: a compressed input damaged before a probe could tell.
   if (!outcome.stopReason.empty()) {
-    report.result = FileResult::Stopped;
+    report.result = outcome.cellRefused ? FileResult::CellRefused : FileResult::Stopped;
     report.stopReason = std::move(outcome.stopReason);
   } else if (outcome.kind == InputKind::Unknown) {
     report.result = FileResult::NotRecognised;

@@ -21,6 +21,7 @@ enum class FileResult {
   Stopped,        // the reader stopped at a bad line; the output keeps what came before
   IoFailed,       // a file could not be created, opened, read, written or closed
   NotAFile,       // the input is no existing file, or the output path is empty
+  CellRefused,    // the layout cannot hold the input's cell; the output was left empty
 };
 
 int ExitStatusOf(FileResult result);
@@ -30,7 +31,7 @@ struct FileReport {
   // The status text ("Converted 3 atoms to PDB format."); also set when only the
   // closing failed, since the conversion had finished by then. Empty otherwise.
   std::string statusText;
-  std::string stopReason;  // Stopped: where and why
+  std::string stopReason;  // Stopped, CellRefused: where and why
   std::string ioError;     // IoFailed: "Disk full: out/run1.pdb"
   // What readers of the output will misread, one text per condition (see
   // ConvertOutcome::warnings); they leave the result as it is.

@@ -105,6 +105,7 @@ int Convert(const Options& options, const FileJob& job, Converter& converter) {
       Error(NotRecognisedText(input) + "; " + output + " was left empty");
       NoteCrRuleOnLfOnlyFile(report.crRuleOnLfOnlyFile, options);
       break;
+    case FileResult::CellRefused: Error(CellRefusedText(report.stopReason, output)); break;
     case FileResult::Stopped:
     case FileResult::Converted: {
       const bool stopped = report.result == FileResult::Stopped;

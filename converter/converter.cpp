@@ -17,6 +17,8 @@ namespace {
 void FinishLayout(Conversion& conversion, ConvertOutcome& outcome) {
   try {
     conversion.Finish();
+    // The status counts what was written: a supercell's copies, not the atoms read.
+    if (const auto written = conversion.AtomsWritten()) outcome.atomCount = *written;
   } catch (const ConversionError& e) {
     if (outcome.stopReason.empty()) outcome.stopReason = e.what();
     outcome.atomCount = 0;
@@ -60,6 +62,7 @@ ConvertOutcome Converter::Run(const std::string& inputPath, TextOutput& output, 
       outcome.kind = reader->kind;
       outcome.atomCount = reader->convert(conversion);
       outcome.stopReason = std::move(conversion.stopReason);
+      outcome.cellRefused = conversion.cellRefused;
       FinishLayout(conversion, outcome);
       outcome.warnings = conversion.Warnings();
     }

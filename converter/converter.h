@@ -43,6 +43,9 @@ struct ConvertOutcome {
   // the program's name; empty when nothing is amiss.
   std::vector<std::string> warnings;
   InputFacts input;  // how the input was read: compressed, spooled, empty
+  // The stop was the layout's refusal of the input's cell (a TORIX crystal of a cell
+  // that is not rectangular along x and y), before any atom: the output is empty.
+  bool cellRefused = false;
 };
 
 struct StructureOutcome {

@@ -14,6 +14,10 @@ std::string StoppedText(const std::string& reason, const std::string& namedOutpu
          " keeps the lines written before it";
 }
 
+std::string CellRefusedText(const std::string& reason, const std::string& namedOutput) {
+  return "conversion stopped: " + reason + "; " + namedOutput + " was left empty";
+}
+
 std::string StatusText(std::int32_t atomCount, SaveType saveType) {
   std::string text = "Converted ";
   text += std::to_string(atomCount);

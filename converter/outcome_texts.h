@@ -19,4 +19,8 @@ std::string NotRecognisedText(const std::string& namedInput);
 // "conversion stopped: <reason>; 'out.pdb' keeps the lines written before it"
 std::string StoppedText(const std::string& reason, const std::string& namedOutput);
 
+// "conversion stopped: <reason>; 'out.crs' was left empty": the layout refused the
+// cell before any atom was written.
+std::string CellRefusedText(const std::string& reason, const std::string& namedOutput);
+
 }  // namespace torix

@@ -88,7 +88,8 @@ WrittenStructure WriteStructure(const std::string& path, SaveType saveType,
   conversion.WriteTrailer(atomCount, structure.cellA, structure.cellB);
   conversion.Finish();
   output.Close();
-  return {atomCount, StatusText(atomCount, saveType), conversion.Warnings()};
+  const std::int32_t written = conversion.AtomsWritten().value_or(atomCount);
+  return {written, StatusText(written, saveType), conversion.Warnings()};
 }
 
 }  // namespace torix

@@ -30,13 +30,6 @@ class StoppableProgress final : public ConversionProgress {
   const std::atomic<bool>& stop_;
 };
 
-// Whether a conversion stopped because the layout refused the input's cell: the
-// conversion's own text for a TORIX crystal of a cell that is not rectangular.
-bool IsCellRefusal(const std::string& reason) {
-  return reason.rfind("the cell's ", 0) == 0 &&
-         reason.find(" cannot be written: a TORIX crystal holds") != std::string::npos;
-}
-
 }  // namespace
 
 ConvertResult Convert(const py::object& inputObject, const py::object& outputObject,
@@ -72,9 +65,12 @@ ConvertResult Convert(const py::object& inputObject, const py::object& outputObj
                        input);
   }
   if (!outcome.stopReason.empty()) {
-    const std::string message = StoppedText(outcome.stopReason, Quoted(output));
-    if (IsCellRefusal(outcome.stopReason)) RaiseCellRefused(message, outcome.stopReason, input);
-    RaiseBadLine(message, outcome.stopReason, input, py::none(), py::none(), damaged);
+    if (outcome.cellRefused) {
+      RaiseCellRefused(CellRefusedText(outcome.stopReason, Quoted(output)), outcome.stopReason,
+                       input);
+    }
+    RaiseBadLine(StoppedText(outcome.stopReason, Quoted(output)), outcome.stopReason, input,
+                 py::none(), py::none(), damaged);
   }
   return {outcome.atomCount, std::move(outcome.statusText), std::move(outcome.warnings),
           std::string(KindName(outcome.kind)), output};

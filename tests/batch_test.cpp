@@ -121,8 +121,15 @@ TEST(BatchReport, LinesForEveryResult) {
   FileReport unknown;
   unknown.result = FileResult::NotRecognised;
   EXPECT_EQ(BatchLine(item, unknown),
-            "data/run1.out -> out/run1.pdb: not a PDB, Alchemy, TORIX crystal, TORIX input or "
-            "TORIX output file; the output was left empty");
+            "data/run1.out -> out/run1.pdb: not a PDB, Alchemy, TORIX crystal, TORIX input, "
+            "TORIX output, XYZ, POSCAR or CIF file; the output was left empty");
+  FileReport refused;
+  refused.result = FileResult::CellRefused;
+  refused.stopReason = "the cell's gamma of 120 degrees cannot be written";
+  EXPECT_EQ(BatchLine(item, refused),
+            "data/run1.out -> out/run1.pdb: conversion stopped: the cell's gamma of 120 degrees "
+            "cannot be written; the output was left empty");
+  EXPECT_EQ(ExitStatusOf(FileResult::CellRefused), ExitStatusOf(FileResult::Stopped));
   FileReport failed;
   failed.result = FileResult::IoFailed;
   failed.statusText = "Converted 812 atoms to PDB format.";
@@ -169,6 +176,13 @@ TEST(BatchReport, SummaryNamesConvertedAlwaysAndTheRestWhenTheyHappened) {
   EXPECT_EQ(tally.Summary(),
             "13 converted, 2 not recognised, 2 stopped at a bad line, 2 I/O errors, 2 not "
             "existing files, 2 with warnings");
+  add(FileResult::CellRefused);
+  EXPECT_NE(tally.Summary().find("2 stopped at a bad line, 1 refused for its cell, 2 I/O"),
+            std::string::npos)
+      << tally.Summary();
+  add(FileResult::CellRefused);
+  EXPECT_NE(tally.Summary().find(", 2 refused for their cells,"), std::string::npos)
+      << tally.Summary();
 }
 
 const std::string kPdb = test::CrLfLines({

@@ -125,8 +125,8 @@ TEST_F(CliBatch, AFailureDoesNotStopTheOthersAndEachGoesToStderrInInputOrder) {
     ASSERT_EQ(run.err.substr(0, stopped.size()), stopped) << run.err;
     const std::string rest = run.err.substr(run.err.find('\n') + 1);
     EXPECT_EQ(rest,
-              "unknown.txt -> out/unknown.pdb: not a PDB, Alchemy, TORIX crystal, TORIX input or "
-              "TORIX output file; the output was left empty\n"
+              "unknown.txt -> out/unknown.pdb: not a PDB, Alchemy, TORIX crystal, TORIX input, "
+              "TORIX output, XYZ, POSCAR or CIF file; the output was left empty\n"
               "missing.pdb: not an existing file\n"
               "blocked.pdb -> out/blocked.pdb: 'out/blocked.pdb' is a folder, not a file\n");
     EXPECT_NE(run.err.find("; the output keeps the lines written before it\n"), std::string::npos);

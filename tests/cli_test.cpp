@@ -177,6 +177,45 @@ TEST(Cli, OptionsWithoutTheirCompanionAreRefused) {
   EXPECT_EQ(run.status, 0) << "the extension .crs chooses the crystal layout: " << run.err;
 }
 
+// The status line counts the atoms written: a hexagonal cell's rectangular supercell
+// holds twice the atoms read.
+TEST(Cli, TheStatusLineCountsTheSupercellsAtoms) {
+  test::ScratchDir dir;
+  const std::string out = dir.File("gan.crs");
+  const CliRun run = RunConvert(
+      dir, "--rectangular '" + test::DataPath("slab/GaN_wurtzite.cif") + "' '" + out + "'");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "Converted 8 atoms to TORIX format.\n");
+  EXPECT_TRUE(test::ReadFile(out).starts_with("    8\r\n"));
+}
+
+// Without --rectangular the crystal layout refuses that cell before any atom: no
+// status line, the output left empty, and in a batch a count of its own.
+TEST(Cli, ARefusedCellLeavesTheOutputEmptyAndIsCountedApart) {
+  test::ScratchDir dir;
+  const std::string gan = test::DataPath("slab/GaN_wurtzite.cif");
+  const std::string out = dir.File("gan.crs");
+  const CliRun run = RunConvert(dir, "'" + gan + "' '" + out + "'");
+  EXPECT_EQ(run.status, 4);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err,
+            "torixcraft-convert: conversion stopped: the cell's gamma of 120 degrees cannot be "
+            "written: a TORIX crystal holds a rectangular a x b cell with a along x and b along "
+            "y; --rectangular converts its smallest rectangular supercell instead; '" +
+                out + "' was left empty\n");
+  EXPECT_EQ(test::ReadFile(out), "");
+
+  const CliRun batch = RunConvert(dir, "-t crystal -o '" + dir.File("batch") + "' '" + gan + "' '" +
+                                           test::DataPath("slab/Cu.cif") + "'");
+  EXPECT_EQ(batch.status, 4);
+  EXPECT_NE(batch.err.find("GaN_wurtzite.crs: conversion stopped: the cell's gamma"),
+            std::string::npos)
+      << batch.err;
+  EXPECT_NE(batch.out.find("1 converted, 1 refused for its cell, 1 with warnings"),
+            std::string::npos)
+      << batch.out;
+}
+
 // One message and one status per path fault, the same for a conversion and
 // --identify.
 TEST(Cli, PathFaultsGetOneMessageAndStatusInEveryForm) {

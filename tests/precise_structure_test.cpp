@@ -256,8 +256,15 @@ TEST(StructureWriter, RefusesACellTheCrystalCannotHoldBeforeCreatingTheFile) {
   EXPECT_FALSE(std::filesystem::exists(path));
   FormatSettings rectangular;
   rectangular.rectangular = true;
-  EXPECT_NO_THROW(WriteStructure(path, SaveType::Crystal, rectangular, values));
+  WrittenStructure written;
+  EXPECT_NO_THROW(written = WriteStructure(path, SaveType::Crystal, rectangular, values));
   EXPECT_TRUE(std::filesystem::exists(path));
+  // The count and the status text are of the supercell written, twice the cell's atoms.
+  const std::string count = std::to_string(2 * values.symbolOfAtom.size());
+  EXPECT_EQ(std::to_string(written.atomCount), count);
+  EXPECT_EQ(written.statusText, "Converted " + count + " atoms to TORIX format.");
+  EXPECT_TRUE(
+      test::ReadFile(path).starts_with(std::string(5 - count.size(), ' ') + count + "\r\n"));
 }
 
 TEST(StructureWriter, RefusesValuesThatMakeNoStructureBeforeCreatingTheFile) {
@@ -304,7 +311,8 @@ TEST(StructureWriter, RefusesCoordinatesAndCellLengthsThatAreNotFiniteNumbers) {
     for (const Case& c : cases) {
       const std::string path = (dir.Path() / "out").string();
       try {
-        WriteStructure(path, row.type, {}, {"", c.cellA, 5, c.positions, symbols, two, std::nullopt});
+        WriteStructure(path, row.type, {},
+                       {"", c.cellA, 5, c.positions, symbols, two, std::nullopt});
         ADD_FAILURE() << row.word << ": no refusal of " << c.message;
       } catch (const std::invalid_argument& e) {
         EXPECT_STREQ(e.what(), c.message) << row.word;

@@ -80,7 +80,7 @@ void Conversion::WriteCell(const Cell& cell, bool sayWhatIsLost) {
     return;
   }
   if (!IsRectangularAlongXY(cell)) {
-    if (saveType == SaveType::Crystal) throw ConversionError(RectangularCellProblem(cell));
+    if (saveType == SaveType::Crystal) throw CellRefusal(RectangularCellProblem(cell));
     const CellParameters parameters = ParametersOf(cell);
     cellWarnings_.push_back(
         std::abs(parameters.gamma - 90) > 1e-6

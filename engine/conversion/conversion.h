@@ -135,12 +135,19 @@ class Conversion {
   // was read, also after a stop. Raises IoError and ConversionError (a supercell that
   // cannot be made); then the output keeps what was written.
   void Finish();
+  // After Finish: the atoms the layout wrote, where it wrote another number than it
+  // was given (a rectangular supercell's copies); none where each atom went once.
+  std::optional<std::int32_t> AtomsWritten() const {
+    return writer_ != nullptr ? writer_->AtomsWritten() : std::nullopt;
+  }
   // What the user should read after the status line: the reader's notes, then the
   // warnings about what the output holds.
   std::vector<std::string> Warnings() const;
 
   // Why the reader stopped; empty when it completed.
   std::string stopReason;
+  // The stop was the layout's refusal of the cell (CellRefusal): nothing was written.
+  bool cellRefused = false;
 
  private:
   // The output lines a formatted text fills: one, and one more for each CR LF inside
@@ -182,6 +189,9 @@ template <typename Body>
 std::int32_t RunReader(Conversion& conversion, Body&& body) noexcept {
   try {
     return body();
+  } catch (const CellRefusal& e) {
+    conversion.stopReason = e.what();
+    conversion.cellRefused = true;
   } catch (const IoError& e) {
     conversion.stopReason = std::string(e.what()) + " (" + e.Path() + ")";
   } catch (const std::exception& e) {

@@ -75,6 +75,10 @@ class WholeStructureWriter {
   // symbols that name no element), one text per condition.
   const std::vector<std::string>& Warnings() const { return warnings_; }
 
+  // The atoms written, where the layout writes another number than it was given (the
+  // copies of a rectangular supercell); none where it writes each atom once.
+  std::optional<std::int32_t> AtomsWritten() const { return atomsWritten_; }
+
  protected:
   virtual void Write(const WholeStructure& structure) = 0;
   // Layouts that cannot be written without a cell get a box around the atoms.
@@ -86,6 +90,7 @@ class WholeStructureWriter {
   const FormatSettings settings_;
   const SaveTypeRow& row_;
   std::vector<std::string> warnings_;
+  std::optional<std::int32_t> atomsWritten_;
 
  private:
   std::optional<Cell> CellToWrite();

@@ -39,6 +39,13 @@ class ConversionError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// A cell the layout cannot hold (a TORIX crystal of a cell that is not rectangular
+// along x and y): told before any atom, so the output holds nothing of the structure.
+class CellRefusal : public ConversionError {
+ public:
+  using ConversionError::ConversionError;
+};
+
 // A compressed input that ends early or is damaged. Its bytes up to the fault read as
 // usual; reading on raises this, which stops a reader as a bad line does. The message
 // says where ("the gzip stream ends early after 1,234,567 bytes").

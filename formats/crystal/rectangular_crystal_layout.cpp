@@ -182,6 +182,7 @@ class RectangularCrystalWriter final : public WholeStructureWriter {
     });
     row_.trailer(text, plain, atomCount, cellA, cellB);
     output_.WriteLine(text);
+    atomsWritten_ = serial;
     fieldWarnings.CheckTrailer(line + 1, atomCount, cellA, cellB);
     for (std::string& warning : fieldWarnings.Texts()) warnings_.push_back(std::move(warning));
   }
