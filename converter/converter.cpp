@@ -63,6 +63,7 @@ ConvertOutcome Converter::Run(const std::string& inputPath, TextOutput& output, 
       outcome.atomCount = reader->convert(conversion);
       outcome.stopReason = std::move(conversion.stopReason);
       outcome.cellRefused = conversion.cellRefused;
+      outcome.stopPlace = conversion.stopPlace;
       FinishLayout(conversion, outcome);
       outcome.warnings = conversion.Warnings();
     }

@@ -17,6 +17,7 @@
 #include "engine/conversion/save_type_row.h"
 #include "engine/conversion/settings.h"
 #include "engine/conversion/type_element_table.h"
+#include "engine/io/errors.h"
 #include "engine/io/input_source.h"
 #include "engine/io/path_checks.h"
 #include "engine/io/text_input.h"
@@ -42,7 +43,8 @@ struct ConvertOutcome {
   // past the layout's cap), one text per condition in the order to read them, without
   // the program's name; empty when nothing is amiss.
   std::vector<std::string> warnings;
-  InputFacts input;  // how the input was read: compressed, spooled, empty
+  InputFacts input;     // how the input was read: compressed, spooled, empty
+  StopPlace stopPlace;  // where the reader stopped, where stopReason names a place
   // The stop was the layout's refusal of the input's cell (a TORIX crystal of a cell
   // that is not rectangular along x and y), before any atom: the output is empty.
   bool cellRefused = false;
@@ -71,6 +73,7 @@ struct SinkOutcome {
   InputKind kind = InputKind::Unknown;
   InputFacts input;  // how the input was read: as it is, spooled, decompressed
   std::string stopReason;
+  StopPlace stopPlace;  // where the reader stopped, where stopReason names a place
 };
 
 class Converter {

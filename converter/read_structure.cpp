@@ -46,6 +46,7 @@ SinkOutcome Converter::ReadIntoSink(const std::string& inputPath, ConversionOpti
       outcome.kind = reader->kind;
       reader->convert(conversion);
       outcome.stopReason = std::move(conversion.stopReason);
+      outcome.stopPlace = conversion.stopPlace;
     }
     if (outcome.stopReason.empty()) outcome.stopReason = outcome.input.damage;
     return outcome;

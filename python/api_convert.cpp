@@ -69,8 +69,8 @@ ConvertResult Convert(const py::object& inputObject, const py::object& outputObj
       RaiseCellRefused(CellRefusedText(outcome.stopReason, Quoted(output)), outcome.stopReason,
                        input);
     }
-    RaiseBadLine(StoppedText(outcome.stopReason, Quoted(output)), outcome.stopReason, input,
-                 py::none(), py::none(), damaged);
+    RaiseBadLine(StoppedText(outcome.stopReason, Quoted(output)), outcome.stopReason,
+                 outcome.stopPlace, input, py::none(), py::none(), damaged);
   }
   return {outcome.atomCount, std::move(outcome.statusText), std::move(outcome.warnings),
           std::string(KindName(outcome.kind)), output};

@@ -56,7 +56,7 @@ PyStructure Read(const py::object& pathObject, const py::object& kind, bool mirr
         damaged ? Quoted(path) + ": " : Quoted(path) + " stopped at a bad line: ";
     RaiseBadLine(stopped + reason + "; the " + std::to_string(atoms) +
                      " atoms before it are on the exception",
-                 reason, path, py::int_(atoms), structure, damaged);
+                 reason, outcome.stopPlace, path, py::int_(atoms), structure, damaged);
   }
   return PyStructure::FromEngine(std::move(read));
 }

@@ -97,7 +97,7 @@ PreciseStructure ReadCrystal(const std::string& path) {
   }
   if (!read.outcome.stopReason.empty()) {
     RaiseBadLine(Quoted(path) + " stopped at a bad line: " + read.outcome.stopReason,
-                 read.outcome.stopReason, path, py::none(), py::none());
+                 read.outcome.stopReason, read.outcome.stopPlace, path, py::none(), py::none());
   }
   return std::move(read.structure);
 }
@@ -216,8 +216,8 @@ ConvertResult ConvertMaybeSurface(const py::object& inputObject, const py::objec
     RaiseOsError(e);
   }
   if (!outcome.stopReason.empty()) {
-    RaiseBadLine(StoppedText(outcome.stopReason, Quoted(output)), outcome.stopReason, input,
-                 py::none(), py::none());
+    RaiseBadLine(StoppedText(outcome.stopReason, Quoted(output)), outcome.stopReason,
+                 outcome.stopPlace, input, py::none(), py::none());
   }
   return {outcome.atomCount, std::move(outcome.statusText), std::move(outcome.warnings),
           std::string(KindName(read.outcome.kind)), output};

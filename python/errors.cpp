@@ -2,7 +2,6 @@
 
 #include <cerrno>
 
-#include "converter/stop_place.h"
 #include "engine/io/path_checks.h"
 #include "python/settings.h"
 #include "python/structure_object.h"
@@ -56,11 +55,10 @@ py::object ErrorClass(const char* name) { return py::module_::import(kModuleName
 }
 
 [[noreturn]] void RaiseBadLine(const std::string& message, const std::string& reason,
-                               const std::string& path, py::object atomsRead, py::object structure,
-                               bool damaged) {
+                               const StopPlace& place, const std::string& path,
+                               py::object atomsRead, py::object structure, bool damaged) {
   py::object exception =
       ErrorClass(damaged ? "DamagedInputError" : "BadLineError")(TextOf(message));
-  const StopPlace place = StopPlaceOf(reason);
   exception.attr("reason") = TextOf(reason);
   exception.attr("path") = TextOf(path);
   exception.attr("line") = place.line > 0 ? py::object(py::int_(place.line)) : py::none();

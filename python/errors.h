@@ -25,8 +25,9 @@ namespace torix::python {
 // the fault of a compressed input); `structure` the atoms read before it (None for a
 // conversion, whose output file keeps them).
 [[noreturn]] void RaiseBadLine(const std::string& message, const std::string& reason,
-                               const std::string& path, pybind11::object atomsRead,
-                               pybind11::object structure, bool damaged = false);
+                               const StopPlace& place, const std::string& path,
+                               pybind11::object atomsRead, pybind11::object structure,
+                               bool damaged = false);
 
 // Adds Error and the errors derived from it to the module.
 void DefineErrors(pybind11::module_& module);

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "converter/converter.h"
-#include "converter/stop_place.h"
 #include "converter/write_structure.h"
 #include "engine/conversion/progress.h"
 #include "engine/conversion/save_type_row.h"
@@ -20,6 +19,7 @@
 #include "engine/model/made_cell.h"
 #include "engine/model/rectangular_cell.h"
 #include "engine/model/structure.h"
+#include "engine/text/line.h"
 #include "formats/save_types.h"
 #include "tests/test_support.h"
 
@@ -156,29 +156,64 @@ TEST(RectangularLengths, OnlyARectangularCellAlongXAndYCanBeWritten) {
   }
 }
 
-TEST(StopPlace, ReadsEveryFormOfALinesMessage) {
+// Where a reader stopped travels as data beside its words: every form of the words has
+// the place it names, and the outcome of a conversion carries it.
+TEST(StopPlace, TheOutcomeCarriesThePlaceItsReasonNames) {
   struct Case {
-    const char* reason;
-    std::int64_t line;
-    int first, last;
+    const char* name;
+    const char* content;
+    const char* reasonStart;
+    StopPlace place;
+    InputKind from = InputKind::Unknown;  // for a file no probe takes
   };
   const Case cases[] = {
-      {"line 12, columns 31-38: 'x.5' is not a number", 12, 31, 38},
-      {"line 7, column 5: 'x' is not an integer", 7, 5, 5},
-      {"line 3, columns 32 to the end: the field is empty; a number was expected", 3, 32, 0},
-      {"line 1: '' is not an integer", 1, 0, 0},
-      {"lines 12-40: the input ends before the atom table", 12, 0, 0},
-      {"the atom count -3 is negative, so the progress maximum was refused", 0, 0, 0},
-      {"I/O error 5 (run.out)", 0, 0, 0},
-      {"", 0, 0, 0},
+      {"columns.pdb",
+       "COMPND    T\nATOM      1 C    MOL     1       x.500   2.000   3.000  1.00  0.00\n",
+       "line 2, columns 31-38: ",
+       {2, 31, 38}},
+      {"count.xyz",
+       "x\nc\nC 0 0 0\n",
+       "line 1: 'x' is not an atom count",
+       {1, 0, 0},
+       InputKind::Xyz},
+      {"empty-line.xyz", "2\nc\nC 0 0 0\n\n", "line 4: the line is empty", {4, 0, 0}},
+      {"ends.xyz", "2\nc\nC 0 0 0\n", "line 4: the file ends after 1", {4, 0, 0}},
+      {"flat.vasp",
+       "flat\n1.0\n1 0 0\n0 1 0\n1 1 0\nSi\n1\nDirect\n0 0 0\n",
+       "lines 3-5: ",
+       {3, 0, 0}},
+      {"site.cif",
+       "data_x\n_cell_length_a 5\n_cell_length_b 5\n_cell_length_c 5\nloop_\n_atom_site_label\n"
+       "_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\nSi1 0 zz 0\n",
+       "line 10, column 7: ",
+       {10, 7, 7}},
   };
+  test::ScratchDir dir;
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.reason);
-    const StopPlace place = StopPlaceOf(c.reason);
-    EXPECT_EQ(place.line, c.line);
-    EXPECT_EQ(place.firstColumn, c.first);
-    EXPECT_EQ(place.lastColumn, c.last);
+    SCOPED_TRACE(c.name);
+    Converter converter;
+    converter.from = c.from;
+    SilentProgress progress;
+    const ConvertOutcome outcome = converter.ConvertFile(
+        dir.Write(c.name, c.content), dir.File("out.xyz"), SaveType::Xyz, {}, progress);
+    EXPECT_TRUE(outcome.stopReason.starts_with(c.reasonStart)) << outcome.stopReason;
+    EXPECT_EQ(outcome.stopPlace, c.place);
   }
+  // A field to the end of its line, from the line itself.
+  try {
+    Line("  1.0  2.0", 3, '.').Fail(32, kLineEnd, "", "a number was expected");
+    ADD_FAILURE() << "no failure";
+  } catch (const LineError& e) {
+    EXPECT_EQ(std::string(e.what()).rfind("line 3, columns 32 to the end: ", 0), 0u) << e.what();
+    EXPECT_EQ(e.Place(), (StopPlace{3, 32, 0}));
+  }
+  // A stop that names no place has none.
+  Converter converter;
+  SilentProgress progress;
+  const ConvertOutcome complete = converter.ConvertFile(
+      dir.Write("good.xyz", "1\nc\nC 0 0 0\n"), dir.File("out.xyz"), SaveType::Xyz, {}, progress);
+  EXPECT_EQ(complete.stopReason, "");
+  EXPECT_EQ(complete.stopPlace, StopPlace{});
 }
 
 TEST(StructureWriter, WritesTheBytesOfAConversion) {

@@ -18,6 +18,7 @@
 #include "engine/conversion/settings.h"
 #include "engine/conversion/type_element_table.h"
 #include "engine/conversion/whole_structure_writer.h"
+#include "engine/io/errors.h"
 #include "engine/io/text_input.h"
 #include "engine/io/text_output.h"
 #include "engine/model/atom_sink.h"
@@ -146,6 +147,8 @@ class Conversion {
 
   // Why the reader stopped; empty when it completed.
   std::string stopReason;
+  // Where it stopped, where stopReason names a place of the input.
+  StopPlace stopPlace;
   // The stop was the layout's refusal of the cell (CellRefusal): nothing was written.
   bool cellRefused = false;
 
@@ -192,6 +195,9 @@ std::int32_t RunReader(Conversion& conversion, Body&& body) noexcept {
   } catch (const CellRefusal& e) {
     conversion.stopReason = e.what();
     conversion.cellRefused = true;
+  } catch (const LineError& e) {
+    conversion.stopReason = e.what();
+    conversion.stopPlace = e.Place();
   } catch (const IoError& e) {
     conversion.stopReason = std::string(e.what()) + " (" + e.Path() + ")";
   } catch (const std::exception& e) {

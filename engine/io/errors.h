@@ -39,6 +39,26 @@ class ConversionError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// Where in the input a reader stopped, as its message names it in words.
+struct StopPlace {
+  std::int64_t line = 0;  // 0: the message names no line; of "lines 12-40", the first
+  int firstColumn = 0;    // 0: no column (the whole line)
+  int lastColumn = 0;     // 0 with firstColumn set: to the end of the line
+  bool operator==(const StopPlace&) const = default;
+};
+
+// A stop at a place of the input. The message begins with the place in words ("line
+// 12, columns 31-38: ", "line 12: ", "lines 12-40: "); Place() gives it as data.
+class LineError : public ConversionError {
+ public:
+  LineError(StopPlace place, const std::string& message)
+      : ConversionError(message), place_(place) {}
+  const StopPlace& Place() const { return place_; }
+
+ private:
+  StopPlace place_;
+};
+
 // A cell the layout cannot hold (a TORIX crystal of a cell that is not rectangular
 // along x and y): told before any atom, so the output holds nothing of the structure.
 class CellRefusal : public ConversionError {

@@ -32,10 +32,13 @@ std::string Quote(std::string_view text) {
 
 void Line::Fail(int first, int last, std::string_view found, std::string_view problem) const {
   std::string message = "line " + std::to_string(number_);
+  StopPlace place{number_, first, last};
   if (last == kLineEnd && first == 1) {
     message += ": ";
+    place.firstColumn = place.lastColumn = 0;
   } else if (last == kLineEnd) {
     message += ", columns " + std::to_string(first) + " to the end: ";
+    place.lastColumn = 0;
   } else if (first == last) {
     message += ", column " + std::to_string(first) + ": ";
   } else {
@@ -49,7 +52,7 @@ void Line::Fail(int first, int last, std::string_view found, std::string_view pr
     message += Quote(found) + " ";
     message += problem;
   }
-  throw ConversionError(message);
+  throw LineError(place, message);
 }
 
 void Line::RealFailed(int first, int last) const {

@@ -292,7 +292,7 @@ void BlockReader::TakeValue(Value& into, cif_value_tp* value) {
     case CIF_NUMB_KIND: {
       UChar* text = nullptr;
       if (cif_value_get_text(value, &text) != CIF_OK || text == nullptr) {
-        throw ConversionError(Where(tokenAt_) + "the CIF parser could not give a value's text");
+        Fail(tokenAt_, "the CIF parser could not give a value's text");
       }
       const std::unique_ptr<UChar, decltype(&std::free)> owned(text, &std::free);
       AppendUtf8(into.text, text, LengthOf(text));
@@ -513,8 +513,8 @@ int BlockReader::Error(int code, std::size_t line, std::size_t column, const UCh
       const char first = value.empty() ? '\0' : value.front();
       if (!self.feed_.Cif2() && first != '[' && first != ']' && first != '$') return CIF_OK;
       std::string quoted(value.substr(0, 40));
-      throw ConversionError(Where(self.tokenAt_) + "the CIF does not parse: " + ParserReason(code) +
-                            " at '" + quoted + (value.size() > 40 ? "...'" : "'"));
+      Fail(self.tokenAt_, "the CIF does not parse: " + ParserReason(code) + " at '" + quoted +
+                              (value.size() > 40 ? "...'" : "'"));
     }
     // Only the first of the problems read past is told.
     const bool recoverable = IsRecoverable(code);
@@ -525,20 +525,19 @@ int BlockReader::Error(int code, std::size_t line, std::size_t column, const UCh
     // Characters are decoded a block ahead of the parse, so the place of one that does
     // not decode is not known.
     const bool decoding = code == CIF_INVALID_CHAR || code == CIF_UNMAPPED_CHAR;
-    std::string message = Where(decoding ? Position{} : Position{line, column}) +
-                          "the CIF does not parse: " + ParserReason(code);
+    const Position at = decoding ? Position{} : Position{line, column};
+    std::string reason = "the CIF does not parse: " + ParserReason(code);
     if (text != nullptr && length > 0) {
       std::string token;
       AppendUtf8(token, text, std::min<std::size_t>(length, 40));
-      message += " at '" + token + (length > 40 ? "...'" : "'");
+      reason += " at '" + token + (length > 40 ? "...'" : "'");
     }
     if (recoverable) {
       ++self.block_.recoveredCount;
-      self.block_.firstRecovered = std::move(message);
+      self.block_.firstRecovered = Where(at) + reason;
       return CIF_OK;
     }
-    throw ConversionError(message);
-    return CIF_OK;
+    Fail(at, reason);
   });
 }
 
@@ -690,7 +689,7 @@ void BlockReader::Parse(FILE* stream) {
   const int result = cif_parse(stream, options.get(), nullptr);
   if (feed_.failure) std::rethrow_exception(feed_.failure);
   if (failure_) std::rethrow_exception(failure_);
-  if (result != CIF_OK) throw ConversionError(Where(tokenAt_) + ParserReason(result));
+  if (result != CIF_OK) Fail(tokenAt_, ParserReason(result));
 }
 
 }  // namespace

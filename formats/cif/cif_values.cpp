@@ -29,7 +29,11 @@ std::string Where(Position at) {
   return where + ": ";
 }
 
-void Fail(Position at, const std::string& reason) { throw ConversionError(Where(at) + reason); }
+void Fail(Position at, const std::string& reason) {
+  if (at.line == 0) throw ConversionError(reason);
+  const auto column = static_cast<int>(at.column);
+  throw LineError({static_cast<std::int64_t>(at.line), column, column}, Where(at) + reason);
+}
 
 std::string Value::Quoted() const {
   switch (kind) {

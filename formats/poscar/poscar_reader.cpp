@@ -223,11 +223,12 @@ void CheckVolume(const Cell& cell, std::int64_t lastVectorLine) {
   const double lengths =
       Length(cell.vectors[0]) * Length(cell.vectors[1]) * Length(cell.vectors[2]);
   if (!(std::abs(volume) > 1e-12 * lengths) || !std::isfinite(volume)) {
-    throw ConversionError(
+    throw LineError(
+        {lastVectorLine - 2},
         "lines " + std::to_string(lastVectorLine - 2) + "-" + std::to_string(lastVectorLine) +
-        ": the cell's vectors a = " + VectorText(cell.vectors[0]) +
-        ", b = " + VectorText(cell.vectors[1]) + ", c = " + VectorText(cell.vectors[2]) +
-        " have no volume (they lie in one plane)");
+            ": the cell's vectors a = " + VectorText(cell.vectors[0]) +
+            ", b = " + VectorText(cell.vectors[1]) + ", c = " + VectorText(cell.vectors[2]) +
+            " have no volume (they lie in one plane)");
   }
 }
 
@@ -284,9 +285,10 @@ std::vector<std::string> Vasp4Species(const Conversion& c, std::string_view titl
   if (!c.readerSettings.species.empty()) {
     species = c.readerSettings.species;
     if (species.size() != counts.counts.size()) {
-      throw ConversionError("line " + std::to_string(counts.lineNumber) + " counts " +
-                            SpeciesCountText(counts.counts.size()) + ", but --species names " +
-                            std::to_string(species.size()));
+      throw LineError({counts.lineNumber}, "line " + std::to_string(counts.lineNumber) +
+                                               " counts " + SpeciesCountText(counts.counts.size()) +
+                                               ", but --species names " +
+                                               std::to_string(species.size()));
     }
     return species;
   }
@@ -305,13 +307,14 @@ std::vector<std::string> Vasp4Species(const Conversion& c, std::string_view titl
     }
   }
   if (!named) {
-    throw ConversionError(
+    throw LineError(
+        {counts.lineNumber},
         "line " + std::to_string(counts.lineNumber) +
-        ": the file names no species (line 6 holds the counts, as in VASP 4 files, and "
-        "line 1 is not " +
-        std::to_string(counts.counts.size()) +
-        " element symbols); give them in the order of the counts with --species, such "
-        "as --species Si,O");
+            ": the file names no species (line 6 holds the counts, as in VASP 4 files, and "
+            "line 1 is not " +
+            std::to_string(counts.counts.size()) +
+            " element symbols); give them in the order of the counts with --species, such "
+            "as --species Si,O");
   }
   return species;
 }
@@ -344,10 +347,11 @@ void ReadSpeciesAndCounts(Conversion& c, std::string_view title, std::vector<std
   species = SpeciesNamedOn(lineSix);
   counts = CountsOf(c.ReadLine());
   if (species.size() != counts.counts.size()) {
-    throw ConversionError(
-        "line " + std::to_string(counts.lineNumber) + ": " + std::to_string(counts.counts.size()) +
-        " counts for the " + SpeciesCountText(species.size()) + " of line " +
-        std::to_string(lineSix.Number()) + "; there must be one count per species");
+    throw LineError({counts.lineNumber}, "line " + std::to_string(counts.lineNumber) + ": " +
+                                             std::to_string(counts.counts.size()) +
+                                             " counts for the " + SpeciesCountText(species.size()) +
+                                             " of line " + std::to_string(lineSix.Number()) +
+                                             "; there must be one count per species");
   }
   if (!c.readerSettings.species.empty()) {
     c.AddNote("--species is not used: line " + std::to_string(lineSix.Number()) +
@@ -412,10 +416,11 @@ void WriteAtoms(Conversion& c, const Header& header) {
     for (std::int32_t i = 0; i < header.counts.counts[s]; ++i) {
       ++serial;
       if (c.input.AtEnd()) {
-        throw ConversionError("line " + std::to_string(c.input.LineNumber() + 1) +
-                              ": the file ends after " + std::to_string(serial - 1) + " of its " +
-                              std::to_string(atomCount) + " atoms (the counts of line " +
-                              std::to_string(header.counts.lineNumber) + ")");
+        throw LineError({c.input.LineNumber() + 1},
+                        "line " + std::to_string(c.input.LineNumber() + 1) +
+                            ": the file ends after " + std::to_string(serial - 1) + " of its " +
+                            std::to_string(atomCount) + " atoms (the counts of line " +
+                            std::to_string(header.counts.lineNumber) + ")");
       }
       c.progress.Step();
       const Line line = c.ReadLine();

@@ -44,7 +44,7 @@ constexpr std::size_t kAtomLineDigitColumn = 4;
                                                     std::to_string(lastLine) + ": ";
   message += "the input ends before ";
   message += what;
-  throw ConversionError(message);
+  throw LineError({firstLine}, message);
 }
 
 // Reads lines until one, left-trimmed, is exactly `heading`; fails at the end of input.

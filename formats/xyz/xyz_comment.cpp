@@ -149,8 +149,9 @@ std::string ValueAsWritten(const Line& line, const Pair& pair) {
 
 void RequireClosed(const Line& line, const Pair& pair, std::string_view name) {
   if (!pair.hasValue) {
-    throw ConversionError("line " + std::to_string(line.Number()) + ": " + std::string(name) +
-                          " has no value (" + std::string(name) + "=... was expected)");
+    throw LineError({line.Number()}, "line " + std::to_string(line.Number()) + ": " +
+                                         std::string(name) + " has no value (" + std::string(name) +
+                                         "=... was expected)");
   }
   if (!pair.closed) {
     line.Fail(pair.first, pair.last, ValueAsWritten(line, pair),

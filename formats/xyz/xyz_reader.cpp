@@ -100,8 +100,9 @@ std::string AtomWords(const Frame& frame) {
 [[noreturn, gnu::noinline]] void AtomLineTooShort(const Line& line, const Frame& frame,
                                                   std::int32_t serial) {
   if (Trim(line.Text()).empty()) {
-    throw ConversionError("line " + std::to_string(line.Number()) + ": the line is empty; atom " +
-                          std::to_string(serial) + " was expected (" + AtomWords(frame) + ")");
+    throw LineError({line.Number()}, "line " + std::to_string(line.Number()) +
+                                         ": the line is empty; atom " + std::to_string(serial) +
+                                         " was expected (" + AtomWords(frame) + ")");
   }
   const int needed = std::max(frame.speciesColumn, frame.positionColumn + 2) + 1;
   Words words(line.Text());
@@ -210,9 +211,10 @@ std::int32_t ConvertXyz(Conversion& c) {
     const bool usualColumns = speciesColumn == 0 && xColumn == 1;
     for (std::int32_t serial = 1; serial <= atomCount; ++serial) {
       if (c.input.AtEnd()) {
-        throw ConversionError("line " + std::to_string(c.input.LineNumber() + 1) +
-                              ": the file ends after " + std::to_string(serial - 1) + " of its " +
-                              std::to_string(atomCount) + " atoms (the count of line 1)");
+        throw LineError({c.input.LineNumber() + 1},
+                        "line " + std::to_string(c.input.LineNumber() + 1) +
+                            ": the file ends after " + std::to_string(serial - 1) + " of its " +
+                            std::to_string(atomCount) + " atoms (the count of line 1)");
       }
       c.progress.Step();
       const Line line = c.ReadLine();
