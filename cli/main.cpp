@@ -241,14 +241,9 @@ int main(int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);
   const char separator = options->decimalSeparator.value_or(LocaleDecimalSeparator());
   const auto configure = [&](Converter& converter) {
+    static_cast<ReadSettings&>(converter) = options->read;
+    static_cast<WriteSettings&>(converter) = options->write;
     converter.decimalSeparator = separator;
-    converter.lineEnds = options->lineEnds;
-    converter.pdbElementColumns = options->pdbElements;
-    converter.from = options->from;
-    converter.vacuum = options->vacuum;
-    converter.rectangular = options->rectangular;
-    converter.readerSettings.species = options->species;
-    converter.readerSettings.occupancy = options->occupancy;
   };
   return options->outputDir ? ConvertBatch(*options, configure)
                             : ConvertSingle(*options, configure);

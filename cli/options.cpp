@@ -63,33 +63,33 @@ std::string ApplySeparator(Options& options, const std::string& separator, const
 std::string ApplyLineEnds(Options& options, const std::string& rule, const std::string&) {
   const std::optional<LineEnds> lineEnds = LineEndsByWord(rule);
   if (!lineEnds) return "unknown line-end rule '" + rule + "' (use auto, cr or any)";
-  options.lineEnds = *lineEnds;
+  options.read.lineEnds = *lineEnds;
   return {};
 }
 
 std::string ApplyFrom(Options& options, const std::string& word, const std::string&) {
   const auto kind = KindByWord(word);
   if (!kind) return "unknown input kind '" + word + "' (use " + KindWords() + ")";
-  options.from = *kind;
+  options.read.from = *kind;
   return {};
 }
 
 // The values given as text are checked by the engine, as every interface checks them.
 std::string ApplyVacuum(Options& options, const std::string& text, const std::string&) {
   const CheckedSetting<double> vacuum = VacuumFromText(text);
-  if (vacuum.problem.empty()) options.vacuum = vacuum.value;
+  if (vacuum.problem.empty()) options.write.vacuum = vacuum.value;
   return vacuum.problem;
 }
 
 std::string ApplySpecies(Options& options, const std::string& list, const std::string&) {
   CheckedSetting<std::vector<std::string>> species = SpeciesFromList(list);
-  if (species.problem.empty()) options.species = std::move(species.value);
+  if (species.problem.empty()) options.read.readerSettings.species = std::move(species.value);
   return species.problem;
 }
 
 std::string ApplyOccupancy(Options& options, const std::string& rule, const std::string&) {
   const CheckedSetting<OccupancyRule> occupancy = OccupancyFromWord(rule);
-  if (occupancy.problem.empty()) options.occupancy = occupancy.value;
+  if (occupancy.problem.empty()) options.read.readerSettings.occupancy = occupancy.value;
   return occupancy.problem;
 }
 
@@ -211,6 +211,12 @@ std::string Set(Options& options, const std::string&, const std::string&) {
   options.*Member = Value;
   return {};
 }
+// One of a settings record's fields.
+template <auto Record, auto Member, auto Value>
+std::string SetIn(Options& options, const std::string&, const std::string&) {
+  (options.*Record).*Member = Value;
+  return {};
+}
 template <bool ConversionOptions::*Flag>
 std::string SetConversion(Options& options, const std::string&, const std::string&) {
   options.conversion.*Flag = true;
@@ -239,7 +245,7 @@ std::span<const OptionRow> OptionRows() {
       {"", "--rectangular", "", false,
        "with the TORIX crystal layout, write the smallest\nrectangular supercell of a cell "
        "that is not\nrectangular",
-       Set<&Options::rectangular, true>},
+       SetIn<&Options::write, &WriteSettings::rectangular, true>},
       {"", "--species", "LIST", true, "the species of a VASP 4 POSCAR file, such as Si,O",
        ApplySpecies},
       {"", "--surface", "H,K,L", true,
@@ -266,9 +272,9 @@ std::span<const OptionRow> OptionRows() {
        "occupancy) or all (every site)",
        ApplyOccupancy},
       {"", "--lf", "", false, "the same as --line-ends any",
-       Set<&Options::lineEnds, LineEnds::Any>},
+       SetIn<&Options::read, &ReadSettings::lineEnds, LineEnds::Any>},
       {"", "--pdb-elements", "", false, "write each element in columns 77-78 of PDB lines",
-       Set<&Options::pdbElements, true>},
+       SetIn<&Options::write, &WriteSettings::pdbElementColumns, true>},
       {"-o", "--output-dir", "DIR", true,
        "convert every INPUT into the folder DIR (made if\nmissing)", ApplyOutputDir},
       {"-j", "--jobs", "N", true,
@@ -381,7 +387,7 @@ std::optional<Options> CheckCompanions(Options options, std::string& error) {
     error = "-j goes with -o DIR: it sets how many of its inputs convert at once";
     return std::nullopt;
   }
-  if (options.rectangular && !options.identify && options.saveType != SaveType::Crystal) {
+  if (options.write.rectangular && !options.identify && options.saveType != SaveType::Crystal) {
     error =
         "--rectangular goes with the TORIX crystal layout (-t crystal, or an OUTPUT "
         "ending in .crs); the " +
@@ -414,7 +420,7 @@ std::optional<Options> CheckOperands(Options options, std::vector<std::string> p
       error = "--surface makes one slab: give INPUT and OUTPUT, without -o";
       return std::nullopt;
     }
-    if (options.rectangular) {
+    if (options.write.rectangular) {
       error = "--rectangular and --surface cannot go together: a slab's cell is rectangular";
       return std::nullopt;
     }

@@ -6,12 +6,10 @@
 #include <vector>
 
 #include "engine/conversion/save_type_row.h"
+#include "engine/conversion/settings.h"
 #include "engine/crystal/slab_request.h"
 #include "engine/io/compression.h"
-#include "engine/io/text_input.h"
 #include "engine/model/conversion_options.h"
-#include "engine/model/input_kind.h"
-#include "engine/model/made_cell.h"
 
 namespace torix::cli {
 
@@ -22,14 +20,11 @@ struct Options {
   SaveType saveType = SaveType::Pdb;
   bool saveTypeGiven = false;  // -t was given; otherwise OUTPUT's name chooses
   ConversionOptions conversion;
+  // What the conversions are told, as every interface tells them; the decimal
+  // separator is kept apart, since without -d it is the locale's.
+  ReadSettings read;
+  WriteSettings write;
   std::optional<char> decimalSeparator;  // none: the locale's
-  LineEnds lineEnds = LineEnds::Auto;
-  bool pdbElements = false;             // element symbols in columns 77-78 of PDB atom lines
-  InputKind from = InputKind::Unknown;  // Unknown: recognise the kind by the content
-  double vacuum = kDefaultVacuum;       // Å added to the atoms' extent where a cell is made
-  bool rectangular = false;             // a TORIX crystal of the rectangular supercell
-  std::vector<std::string> species;     // of a VASP 4 POSCAR file that does not name them
-  OccupancyRule occupancy = OccupancyRule::Largest;  // partly occupied CIF sites sharing a place
   bool quiet = false;
   bool identify = false;
   bool help = false;

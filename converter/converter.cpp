@@ -75,10 +75,7 @@ ConvertOutcome Converter::Run(const std::string& inputPath, TextOutput& output, 
 }
 
 FormatSettings Converter::Settings(ConversionOptions options) const {
-  FormatSettings settings{options, decimalSeparator, pdbElementColumns};
-  settings.vacuum = vacuum;
-  settings.rectangular = rectangular;
-  return settings;
+  return FormatOf(options, decimalSeparator, *this);
 }
 
 }  // namespace torix

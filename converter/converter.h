@@ -76,28 +76,10 @@ struct SinkOutcome {
   StopPlace stopPlace;  // where the reader stopped, where stopReason names a place
 };
 
-class Converter {
+// Converts, reads and identifies files, by what its two settings records say (set them
+// as a whole, or field by field: converter.lineEnds, converter.vacuum).
+class Converter : public ReadSettings, public WriteSettings {
  public:
-  // The decimal separator of every real read or written.
-  char decimalSeparator = '.';
-  // How the input's lines end: Auto (the file's first line end decides), Cr (only CR
-  // ends a line) or Any (CR, CR LF and a lone LF each end one).
-  LineEnds lineEnds = LineEnds::Auto;
-  // PDB atom lines carry the element in columns 77-78 (off: they end at column 66).
-  bool pdbElementColumns = false;
-  // Å added to the atoms' extent where a cell's length is made from it (the c of a file
-  // that gives only a and b; the box of a file without a cell, for a layout that needs
-  // one).
-  double vacuum = kDefaultVacuum;
-  // A TORIX crystal of a cell that is not rectangular along x and y holds the smallest
-  // rectangular supercell; off, such a conversion stops and says why.
-  bool rectangular = false;
-  // What the readers may be told beyond the file itself (the species of a VASP 4
-  // POSCAR file).
-  ReaderSettings readerSettings;
-  // The kind to read the input as without asking the probes; Unknown (the default)
-  // recognises it by its content.
-  InputKind from = InputKind::Unknown;
   // Called once the output file exists, before the first probe opens the input; lets
   // tests change the file system at exactly that point.
   std::function<void()> afterOutputCreated;

@@ -45,8 +45,9 @@ ConvertOutcome WriteSlab(const Converter& converter, const SlabPlan& plan, std::
   TextInput noInput(std::string{});  // never opened: the atoms come from the plan
   output.Create();
   return ClosingAfter(noInput, &output, [&] {
-    FormatSettings format{options, converter.decimalSeparator, converter.pdbElementColumns};
-    format.vacuum = converter.vacuum;
+    // A slab's cell is rectangular: the supercell is never asked for.
+    FormatSettings format = FormatOf(options, converter.decimalSeparator, converter);
+    format.rectangular = false;
     TypeElementTable typeElements;
     Conversion conversion(noInput, output, saveType, format, progress, typeElements);
     ConvertOutcome outcome;

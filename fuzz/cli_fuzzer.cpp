@@ -49,7 +49,7 @@ void CheckParsed(const Options& options) {
   // A slab option is taken only with --surface, and then the request passed its checks.
   FUZZ_CHECK(options.surface || options.slabOption.empty(), options.slabOption);
   if (options.surface) {
-    FUZZ_CHECK(!options.outputDir && !options.identify && !options.rectangular,
+    FUZZ_CHECK(!options.outputDir && !options.identify && !options.write.rectangular,
                "--surface with -o, --identify or --rectangular");
     const SlabRequest& slab = options.slab;
     FUZZ_CHECK(!(slab.layers && slab.depth), "--layers with --depth");

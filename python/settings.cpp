@@ -27,16 +27,16 @@ Settings SettingsOf(bool mirrorZ, bool transposeXY, const std::string& lineEnds,
   Settings settings;
   settings.options.MirrorZ = mirrorZ;
   settings.options.TransposeXY = transposeXY;
-  settings.pdbElements = pdbElements;
+  settings.write.pdbElementColumns = pdbElements;
   const std::optional<LineEnds> rule = LineEndsByWord(lineEnds);
   if (!rule)
     throw py::value_error("line_ends must be 'auto', 'cr' or 'any', not '" + lineEnds + "'");
-  settings.lineEnds = *rule;
+  settings.read.lineEnds = *rule;
   if (decimalSeparator.size() != 1) {
     throw py::value_error("the decimal separator must be one character, not '" + decimalSeparator +
                           "'");
   }
-  settings.decimalSeparator = decimalSeparator[0];
+  settings.read.decimalSeparator = decimalSeparator[0];
   return settings;
 }
 
@@ -47,7 +47,7 @@ void SetReadSettings(Settings& settings, const py::object& kind, const py::objec
   if (!kind.is_none() && !from.is_none())
     throw py::value_error("give the input's kind as kind or as from_, not both");
   const py::object word = kind.is_none() ? from : kind;
-  settings.from = word.is_none() ? InputKind::Unknown : KindNamed(word.cast<std::string>());
+  settings.read.from = word.is_none() ? InputKind::Unknown : KindNamed(word.cast<std::string>());
   if (!species.is_none()) {
     std::string list;
     if (py::isinstance<py::str>(species)) {
@@ -63,11 +63,11 @@ void SetReadSettings(Settings& settings, const py::object& kind, const py::objec
     }
     CheckedSetting<std::vector<std::string>> names = SpeciesFromList(list);
     if (!names.problem.empty()) throw py::value_error(names.problem);
-    settings.readerSettings.species = std::move(names.value);
+    settings.read.readerSettings.species = std::move(names.value);
   }
   const CheckedSetting<OccupancyRule> rule = OccupancyFromWord(occupancy);
   if (!rule.problem.empty()) throw py::value_error(rule.problem);
-  settings.readerSettings.occupancy = rule.value;
+  settings.read.readerSettings.occupancy = rule.value;
 }
 
 void SetCellSettings(Settings& settings, const py::object& vacuum, bool rectangular) {
@@ -77,8 +77,8 @@ void SetCellSettings(Settings& settings, const py::object& vacuum, bool rectangu
                                : py::str(py::float_(vacuum)).cast<std::string>();
   const CheckedSetting<double> checked = VacuumFromText(text);
   if (!checked.problem.empty()) throw py::value_error(checked.problem);
-  settings.vacuum = checked.value;
-  settings.rectangular = rectangular;
+  settings.write.vacuum = checked.value;
+  settings.write.rectangular = rectangular;
 }
 
 InputKind KindNamed(const std::string& word) {

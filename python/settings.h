@@ -22,31 +22,18 @@ std::string PathOf(const pybind11::object& path);
 // How messages name a path: quoted, as the command line does.
 std::string Quoted(const std::string& path);
 
+// The engine's two settings records, as the command line fills them, and the
+// transforms.
 struct Settings {
   ConversionOptions options;
-  char decimalSeparator = '.';
-  LineEnds lineEnds = LineEnds::Auto;
-  bool pdbElements = false;
-  double vacuum = kDefaultVacuum;
-  bool rectangular = false;
-  ReaderSettings readerSettings;
-  InputKind from = InputKind::Unknown;
+  ReadSettings read;
+  WriteSettings write;
 
   void Apply(Converter& converter) const {
-    converter.decimalSeparator = decimalSeparator;
-    converter.lineEnds = lineEnds;
-    converter.pdbElementColumns = pdbElements;
-    converter.vacuum = vacuum;
-    converter.rectangular = rectangular;
-    converter.readerSettings = readerSettings;
-    converter.from = from;
+    static_cast<ReadSettings&>(converter) = read;
+    static_cast<WriteSettings&>(converter) = write;
   }
-  FormatSettings Format() const {
-    FormatSettings format{options, decimalSeparator, pdbElements};
-    format.vacuum = vacuum;
-    format.rectangular = rectangular;
-    return format;
-  }
+  FormatSettings Format() const { return FormatOf(options, read.decimalSeparator, write); }
 };
 
 Settings SettingsOf(bool mirrorZ, bool transposeXY, const std::string& lineEnds,

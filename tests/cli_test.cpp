@@ -496,9 +496,9 @@ TEST(CliOptions, ParsesEveryOption) {
   EXPECT_EQ(options->saveType, SaveType::Alchemy);
   EXPECT_TRUE(options->conversion.MirrorZ);
   EXPECT_TRUE(options->conversion.TransposeXY);
-  EXPECT_EQ(options->lineEnds, LineEnds::Any);
-  EXPECT_TRUE(options->pdbElements);
-  EXPECT_FALSE(cli::ParseOptions({"in", "out"}, error)->pdbElements);
+  EXPECT_EQ(options->read.lineEnds, LineEnds::Any);
+  EXPECT_TRUE(options->write.pdbElementColumns);
+  EXPECT_FALSE(cli::ParseOptions({"in", "out"}, error)->write.pdbElementColumns);
   EXPECT_EQ(options->decimalSeparator, ',');
   EXPECT_EQ(options->input, "-in");  // after "--" a leading dash is a file name
   EXPECT_EQ(options->output, "out");
@@ -520,7 +520,7 @@ TEST(CliOptions, LineEndsTakeAutoCrOrAnyAndTheLastOneWins) {
     std::string error;
     const auto options = cli::ParseOptions(args, error);
     ASSERT_TRUE(options) << error;
-    EXPECT_EQ(options->lineEnds, rule) << args[0] << " " << args[1];
+    EXPECT_EQ(options->read.lineEnds, rule) << args[0] << " " << args[1];
   }
   std::string error;
   EXPECT_FALSE(cli::ParseOptions({"--line-ends", "lf", "in", "out"}, error));

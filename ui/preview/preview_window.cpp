@@ -378,10 +378,8 @@ void TPreviewWindow::ExportSurface() {
   const ExportChoice choice = AskExportPath(input.completeBaseName() + QStringLiteral("-slab"));
   if (choice.path.isEmpty()) return;
   const torix::Converter& settings = followed_->settings;
-  torix::FormatSettings format{followed_->options, settings.decimalSeparator,
-                               settings.pdbElementColumns};
-  format.vacuum = settings.vacuum;
-  format.rectangular = settings.rectangular;
+  const torix::FormatSettings format =
+      torix::FormatOf(followed_->options, settings.decimalSeparator, settings);
   try {
     const torix::WrittenStructure written = preview::WriteSurfaceSlab(
         *crystal_, "'" + input.fileName().toStdString() + "'", Surface->Fields(),
