@@ -10,7 +10,10 @@ GaN (10-10), Si (100) and (111) and SrTiO3 (001) against ase.build.surface, whos
 are larger and whose top may be another plane: ASE's planes (species, atoms per Å²,
 spacings) must run down a stretch of ours. With --convert: the command line's Cu(111)
 slab of a bulk CIF, written as extended XYZ, POSCAR and CIF and read back by ASE, is
-fcc111's (cell, planes, pair distances, and c = the deepest z + 10 Å of vacuum).
+fcc111's (cell, planes, pair distances, and c = the deepest z + 10 Å of vacuum); and
+GaN's polar faces, rutile (110) and Cu (211), under -z and -x, through every whole-cell
+layout: every deep atom has the neighbour distances of a bulk atom of its species in
+ASE's bulk.
 
 Exits 77 when ASE cannot be imported, so that ctest reports the test as skipped.
 """
@@ -31,6 +34,10 @@ except ImportError:
     sys.exit(77)
 
 TOLERANCE = 0.05  # Å, as the builder's planes
+RUTILE = crystal(["Ti", "O"], basis=[(0, 0, 0), (0.305, 0.305, 0)], spacegroup=136,
+                 cellpar=[4.594, 4.594, 2.959, 90, 90, 90])
+GAN = crystal(["Ga", "N"], basis=[(1 / 3, 2 / 3, 0), (1 / 3, 2 / 3, 0.377)], spacegroup=186,
+              cellpar=[3.189, 3.189, 5.185, 90, 90, 120])
 
 
 def our_slab(writer, name, face, layers):
@@ -138,6 +145,56 @@ def command_line_slab_is_fcc111(convert, cif, to, ase_format, scratch):
           f"command line, {to}: pair distances")
 
 
+NEIGHBOUR_CUTOFF = 4.0  # Å
+
+
+def neighbour_lists(atoms, indices):
+    """For each atom of `indices`: (its species, its sorted distances within the cutoff)."""
+    from ase.neighborlist import neighbor_list
+
+    first, distances = neighbor_list("id", atoms, NEIGHBOUR_CUTOFF)
+    symbols = atoms.get_chemical_symbols()
+    return [(symbols[i], np.sort(distances[first == i])) for i in indices]
+
+
+def command_line_slab_keeps_bulk_neighbours(convert, name, bulk_atoms, face, layers, options,
+                                            scratch):
+    """The command line's slab of ASE's bulk (written by ASE as a CIF), read by ASE from
+    every whole-cell layout: every atom deeper than the cutoff below the top and above
+    the bottom has the neighbour distances of an atom of its species in the bulk
+    (stacking, registry and the cell moved with -z/-x all show here)."""
+    source = os.path.join(scratch, name + ".cif")
+    ase.io.write(source, bulk_atoms, format="cif")
+    bulk_lists = neighbour_lists(bulk_atoms, range(len(bulk_atoms)))
+    crystal_file = name
+    for to, ase_format in (("xyz", "extxyz"), ("poscar", "vasp"), ("cif", "cif")):
+        what = f"command line, {crystal_file} ({face}) {' '.join(options)} -t {to}"
+        out = os.path.join(scratch, "slab." + to)
+        subprocess.run([convert, "-q", "--surface", face, "--layers", str(layers), "--repeat",
+                        "2,2", *options, "-t", to, source, out], check=True)
+        slab = ase.io.read(out, format=ase_format)
+        # POSCAR and CIF have no word for a direction that does not repeat.
+        if to == "xyz":
+            check(list(slab.pbc) == [True, True, False], f"{what}: pbc {list(slab.pbc)}")
+        slab.pbc = (True, True, False)
+        check(np.linalg.det(slab.cell[:]) > 0, f"{what}: the cell is right-handed")
+        normal = np.cross(slab.cell[0], slab.cell[1])
+        normal /= np.linalg.norm(normal)
+        height = slab.positions @ normal
+        deep = [i for i in range(len(slab))
+                if height[i] - height.min() >= NEIGHBOUR_CUTOFF and
+                height.max() - height[i] >= NEIGHBOUR_CUTOFF]
+        check(len(deep) > 0, f"{what}: {len(deep)} atoms deep enough to judge")
+        for symbol, distances in neighbour_lists(slab, deep):
+            matched = any(symbol == bulk_symbol and len(distances) == len(bulk_distances) and
+                          np.allclose(distances, bulk_distances, atol=2e-3)
+                          for bulk_symbol, bulk_distances in bulk_lists)
+            if not matched:
+                check(False, f"{what}: a deep {symbol} has neighbours at "
+                             f"{np.round(distances[:6], 4)}, which no bulk {symbol} has")
+                break
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--writer", required=True)
@@ -150,15 +207,21 @@ def main():
         with tempfile.TemporaryDirectory() as scratch:
             for to, ase_format in (("xyz", "extxyz"), ("poscar", "vasp"), ("cif", "cif")):
                 command_line_slab_is_fcc111(args.convert, args.cif, to, ase_format, scratch)
+            for name, bulk_atoms, face, layers, options in (
+                    ("GaN", GAN, "0,0,0,1", 16, []),
+                    ("GaN", GAN, "0,0,0,-1", 16, ["-x"]),
+                    ("TiO2", RUTILE, "1,1,0", 12, ["-z"]),
+                    ("TiO2", RUTILE, "1,1,0", 12, ["-z", "-x"]),
+                    ("Cu", bulk("Cu", "fcc", a=3.615, cubic=True), "2,1,1", 24, ["-x"])):
+                command_line_slab_keeps_bulk_neighbours(args.convert, name, bulk_atoms, face,
+                                                        layers, options, scratch)
 
     same_slab_as_ase(writer, "1,1,1", fcc111, (1, 2, 6))
     same_slab_as_ase(writer, "1,0,0", fcc100, (1, 1, 5))
     same_slab_as_ase(writer, "1,1,0", fcc110, (1, 1, 6))
 
-    rutile = crystal(["Ti", "O"], basis=[(0, 0, 0), (0.305, 0.305, 0)], spacegroup=136,
-                     cellpar=[4.594, 4.594, 2.959, 90, 90, 90])
-    gan = crystal(["Ga", "N"], basis=[(1 / 3, 2 / 3, 0), (1 / 3, 2 / 3, 0.377)], spacegroup=186,
-                  cellpar=[3.189, 3.189, 5.185, 90, 90, 120])
+    rutile = RUTILE
+    gan = GAN
     perovskite = crystal(["Sr", "Ti", "O"], basis=[(0, 0, 0), (0.5, 0.5, 0.5), (0.5, 0.5, 0)],
                          spacegroup=221, cellpar=[3.905] * 3 + [90] * 3)
     silicon = bulk("Si", "diamond", a=5.431, cubic=True)

@@ -13,7 +13,9 @@ whole-cell layout (xyz, poscar, cif), and read back by ASE. The judge is ASE:
     standard orientation, at the fractional coordinates of the extended XYZ output).
 
 And --rectangular keeps the slab's side: the left-handed slab's crystal file holds z
-as the input has it, never negated, and the rectangular cell is named as such.
+as the input has it, never negated, and the rectangular cell is named as such; and its
+supercell is the same crystal: ASE finds each input atom's neighbours (periodic in a and
+b, as the crystal layout holds them) once per cell of the supercell.
 
 Exits 77 when ASE is not installed, so that ctest reports the test as skipped.
 """
@@ -137,6 +139,11 @@ def check(program, work):
                 print("ase: %s: %d atoms, neighbours kept" % (label, len(back)))
 
     failures += check_rectangular(program, work)
+    from ase.build import bulk
+    for name, crystal, form, extension in crystals():
+        failures += supercell_keeps_neighbours(program, work, name, crystal, form, extension)
+    failures += supercell_keeps_neighbours(
+        program, work, "hexagonal Mg", bulk("Mg", "hcp", a=3.209, c=5.211), "cif", ".cif")
     if failures:
         print("\n".join(failures))
         return 1
@@ -151,6 +158,59 @@ def crystal_file(path):
     zs = [float(line[20:28]) for line in lines[1:1 + count]]
     a, b = (float(v) for v in lines[1 + count].split())
     return count, zs, a, b
+
+
+def crystal_atoms(path):
+    """The atoms of a TORIX crystal file, read by its columns (x, y, z, symbol after
+    column 30), as ASE Atoms in the a x b cell, periodic in x and y."""
+    from ase import Atoms
+
+    with open(path, "rb") as f:
+        lines = f.read().decode("latin-1").split("\r\n")
+    count = int(lines[0])
+    rows = [line.split() for line in lines[1:1 + count]]
+    a, b = (float(v) for v in lines[1 + count].split())
+    return Atoms([row[3] for row in rows], positions=[[float(v) for v in row[:3]] for row in rows],
+                 cell=[a, b, 100.0], pbc=(True, True, False))
+
+
+def supercell_keeps_neighbours(program, work, name, crystal, form, extension):
+    """--rectangular writes the same crystal: each atom of the supercell has the
+    neighbours (periodic in a and b, as the crystal layout repeats) of an atom of the
+    input, and each input atom's neighbours come as often as the supercell holds cells.
+    The file is three decimals: distances agree to 3e-3 Å."""
+    import numpy as np
+    import ase.io
+
+    source = os.path.join(work, "super-in" + extension)
+    ase.io.write(source, crystal, format=form)
+    original = ase.io.read(source, format=form)
+    target = os.path.join(work, "super.crs")
+    result = run(program, ["-q", "-t", "crystal", "--rectangular", source, target])
+    if result.returncode != 0:
+        return ["%s, --rectangular: exit %d: %s" % (name, result.returncode, result.stderr)]
+    written = crystal_atoms(target)
+    copies, rest = divmod(len(written), len(original))
+    if rest != 0 or copies < 1:
+        return ["%s, --rectangular: %d atoms for %d in the cell" % (name, len(written), len(original))]
+    cutoff = 4.0
+    expected = np.sort(np.tile(neighbour_distances_within(original, (True, True, False), cutoff),
+                               copies))
+    found = neighbour_distances_within(written, (True, True, False), cutoff)
+    print("ase: %s, --rectangular: %d cells, %d atoms" % (name, copies, len(written)))
+    if len(found) != len(expected) or np.max(np.abs(found - expected), initial=0) > 3e-3:
+        return ["%s, --rectangular: the neighbour distances changed (%d found, %d expected)"
+                % (name, len(found), len(expected))]
+    return []
+
+
+def neighbour_distances_within(atoms, pbc, cutoff):
+    import numpy as np
+    from ase.neighborlist import neighbor_list
+
+    atoms = atoms.copy()
+    atoms.pbc = pbc
+    return np.sort(neighbor_list("d", atoms, cutoff))
 
 
 def check_rectangular(program, work):
