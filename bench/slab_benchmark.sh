@@ -35,28 +35,7 @@ fi
 # writing it against converting its output again to -t crystal, side by side; then the
 # peak memory of --surface at 10^4 and 10^6 atoms, which the plane-by-plane generation
 # keeps the same.
-cat >"$DATA/Cu.cif" <<'CIF'
-data_Cu
-_cell_length_a 3.615
-_cell_length_b 3.615
-_cell_length_c 3.615
-_cell_angle_alpha 90
-_cell_angle_beta 90
-_cell_angle_gamma 90
-loop_
-_space_group_symop_operation_xyz
-'x, y, z'
-'x, y+1/2, z+1/2'
-'x+1/2, y, z+1/2'
-'x+1/2, y+1/2, z'
-loop_
-_atom_site_label
-_atom_site_type_symbol
-_atom_site_fract_x
-_atom_site_fract_y
-_atom_site_fract_z
-Cu1 Cu 0 0 0
-CIF
+cp "$ROOT/tests/data/slab/Cu.cif" "$DATA/Cu.cif"  # fcc copper, its four operations listed
 SURFACE=(--surface 1,1,1 --layers 50 -t crystal)
 "$CONVERT" -q "${SURFACE[@]}" --repeat 100,100 "$DATA/Cu.cif" "$DATA/big.crs"
 python3 "$ROOT/bench/interleaved_times.py" "$RUNS" \

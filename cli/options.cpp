@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <optional>
 #include <span>
+#include <type_traits>
 
 #include "engine/conversion/save_type_row.h"
 #include "engine/conversion/setting_values.h"
@@ -145,25 +147,30 @@ std::string ApplySurface(Options& options, const std::string& indices, const std
   return {};
 }
 
-std::string ApplyLayers(Options& options, const std::string& count, const std::string& arg) {
-  std::int64_t layers = 0;
-  if (!ParseNumber(count, layers)) {
-    return arg + " '" + count + "': the number of planes is a whole number, 1 or more";
-  }
-  options.slab.layers = layers;
-  NoteSlabOption(options, arg);
-  return {};
-}
+// The value type of a request field, optional or not.
+template <typename T>
+struct ValueOf {
+  using Type = T;
+};
+template <typename T>
+struct ValueOf<std::optional<T>> {
+  using Type = T;
+};
 
-std::string ApplyDepth(Options& options, const std::string& length, const std::string& arg) {
-  double depth = 0;
-  if (!ParseNumber(length, depth)) {
-    return arg + " '" + length + "': the depth is a length in Å, 0 or more";
-  }
-  options.slab.depth = depth;
+// A slab option of one number: parsed into its field of the request, or refused with
+// what the number must be.
+template <auto Field, const char* Meaning>
+std::string ApplySlabNumber(Options& options, const std::string& text, const std::string& arg) {
+  typename ValueOf<std::remove_cvref_t<decltype(options.slab.*Field)>>::Type number{};
+  if (!ParseNumber(text, number)) return arg + " '" + text + "': " + Meaning;
+  options.slab.*Field = number;
   NoteSlabOption(options, arg);
   return {};
 }
+constexpr char kLayersMeaning[] = "the number of planes is a whole number, 1 or more";
+constexpr char kDepthMeaning[] = "the depth is a length in Å, 0 or more";
+constexpr char kTerminationMeaning[] = "the termination is a whole number, 1 or more";
+constexpr char kToleranceMeaning[] = "the tolerance is a length in Å, more than 0";
 
 std::string ApplyRepeat(Options& options, const std::string& pair, const std::string& arg) {
   const std::size_t comma = pair.find(',');
@@ -174,27 +181,6 @@ std::string ApplyRepeat(Options& options, const std::string& pair, const std::st
   }
   options.slab.repeatX = x;
   options.slab.repeatY = y;
-  NoteSlabOption(options, arg);
-  return {};
-}
-
-std::string ApplyTermination(Options& options, const std::string& number, const std::string& arg) {
-  int termination = 0;
-  if (!ParseNumber(number, termination)) {
-    return arg + " '" + number + "': the termination is a whole number, 1 or more";
-  }
-  options.slab.termination = termination;
-  NoteSlabOption(options, arg);
-  return {};
-}
-
-std::string ApplyPlaneTolerance(Options& options, const std::string& length,
-                                const std::string& arg) {
-  double tolerance = 0;
-  if (!ParseNumber(length, tolerance)) {
-    return arg + " '" + length + "': the tolerance is a length in Å, more than 0";
-  }
-  options.slab.planeTolerance = tolerance;
   NoteSlabOption(options, arg);
   return {};
 }
@@ -254,19 +240,21 @@ std::span<const OptionRow> OptionRows() {
        "into the crystal; the\nsix options below go with it only",
        ApplySurface},
       {"", "--layers", "N", true,
-       "the slab's N planes from the top (default: one\nperiod of the stack)", ApplyLayers},
-      {"", "--depth", "D", true, "every plane at most D Å below the top", ApplyDepth},
+       "the slab's N planes from the top (default: one\nperiod of the stack)",
+       ApplySlabNumber<&SlabRequest::layers, kLayersMeaning>},
+      {"", "--depth", "D", true, "every plane at most D Å below the top",
+       ApplySlabNumber<&SlabRequest::depth, kDepthMeaning>},
       {"", "--repeat", "NX,NY", true, "NX x NY rectangular cells in the plane\n(default 1,1)",
        ApplyRepeat},
       {"", "--termination", "K", true,
        "the K-th termination as the top (default 1: the\ncut breaking fewest bonds)",
-       ApplyTermination},
+       ApplySlabNumber<&SlabRequest::termination, kTerminationMeaning>},
       {"", "--terminations", "", false,
        "list the face's terminations and exit, writing\nnothing (OUTPUT may be left out)",
        ApplyListTerminations},
       {"", "--plane-tolerance", "T", true,
        "atoms whose depths differ by less than T Å make\none plane (default 0.05)",
-       ApplyPlaneTolerance},
+       ApplySlabNumber<&SlabRequest::planeTolerance, kToleranceMeaning>},
       {"", "--occupancy", "RULE", true,
        "partly occupied CIF sites that share a place:\nlargest (default: one atom, of the largest\n"
        "occupancy) or all (every site)",
