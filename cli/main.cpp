@@ -16,6 +16,7 @@
 #include "cli/exit_status.h"
 #include "cli/file_conversion.h"
 #include "cli/locale_separator.h"
+#include "cli/messages.h"
 #include "cli/options.h"
 #include "cli/surface_run.h"
 #include "cli/terminal_progress.h"
@@ -29,23 +30,6 @@ namespace {
 
 using namespace torix;
 using namespace torix::cli;
-
-constexpr const char* kProgram = "torixcraft-convert";
-
-void Error(const std::string& message) {
-  std::fprintf(stderr, "%s: %s\n", kProgram, message.c_str());
-}
-
-void PrintLine(std::FILE* stream, const std::string& line) {
-  std::fprintf(stream, "%s\n", line.c_str());
-  std::fflush(stream);
-}
-
-// How messages name a path of the two-path form: quoted, or the standard stream "-"
-// stands for.
-std::string Named(const std::string& path, const char* standardStream) {
-  return path == "-" ? standardStream : "'" + path + "'";
-}
 
 // Under --line-ends cr a file whose lines end in LF alone reads as one single line,
 // which no outcome shows by itself: say so whatever the outcome (even under -q, as it

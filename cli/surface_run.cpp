@@ -6,6 +6,7 @@
 #include <string>
 
 #include "cli/exit_status.h"
+#include "cli/messages.h"
 #include "cli/terminal_progress.h"
 #include "converter/outcome_texts.h"
 #include "converter/surface_conversion.h"
@@ -18,18 +19,6 @@
 
 namespace torix::cli {
 namespace {
-
-void Say(std::FILE* stream, const std::string& line) {
-  std::fflush(stdout);  // after what was said on stdout, where both may go to one place
-  std::fprintf(stream, "%s\n", line.c_str());
-  std::fflush(stream);
-}
-
-void Error(const std::string& message) { Say(stderr, "torixcraft-convert: " + message); }
-
-std::string Named(const std::string& path, const char* standardStream) {
-  return path == "-" ? standardStream : "'" + path + "'";
-}
 
 int Refused(const std::string& why) {
   Error(why + "; nothing was written");
@@ -73,7 +62,8 @@ int ConvertSurface(const Options& options, const FileJob& job, Converter& conver
         toStandardOutput ? std::string(kStandardOutput) : job.outputPath,
         toStandardOutput ? STDOUT_FILENO : -1, options.saveType, options.conversion, progress);
     const bool stopped = !outcome.stopReason.empty();
-    if (!options.quiet || stopped) Say(statusStream, outcome.statusText);
+    // The status line only of a slab written whole; a stop says what the output keeps.
+    if (!options.quiet && !stopped) PrintLine(statusStream, outcome.statusText);
     for (const std::string& warning : outcome.warnings) Error("warning: " + warning);
     if (stopped) {
       Error(StoppedText(outcome.stopReason, Named(options.output, kStandardOutput)));
@@ -83,7 +73,7 @@ int ConvertSurface(const Options& options, const FileJob& job, Converter& conver
     return kConverted;
   } catch (const SurfaceOptionError& e) {
     Error(e.what());
-    std::fprintf(stderr, "Try 'torixcraft-convert --help'.\n");
+    std::fprintf(stderr, "Try '%s --help'.\n", kProgram);
     return kUsageError;
   } catch (const SlabNotPossible& e) {
     return Refused(e.what());

@@ -175,9 +175,6 @@ ConvertResult ConvertMaybeSurface(const py::object& inputObject, const py::objec
   // A slab's cell is rectangular along x and y already: nothing for rectangular= to do.
   if (rectangular)
     throw py::value_error("rectangular= does not go with surface=: a slab's cell is rectangular");
-  // A slab's cell is rectangular along x and y already: nothing for rectangular= to do.
-  if (rectangular)
-    throw py::value_error("rectangular= does not go with surface=: a slab's cell is rectangular");
   const std::string input = PathOf(inputObject);
   const std::string output = PathOf(outputObject);
   const SaveType saveType = SaveTypeNamed(to);

@@ -266,6 +266,8 @@ TEST_F(SurfaceStrip, ExportWritesTheSlab) {
       ASSERT_TRUE(back.structure.cell.has_value());
       EXPECT_TRUE(back.structure.cell->periodic[0] && back.structure.cell->periodic[1]);
       EXPECT_FALSE(back.structure.cell->periodic[2]) << "a slab does not repeat along c";
+      // Written as --surface writes it: the same title, the face and the space group.
+      EXPECT_EQ(back.structure.title, "(1 1 1) slab of Fm-3m (225)");
     }
   }
   // A face that cannot be made exports nothing, and says why.

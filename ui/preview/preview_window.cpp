@@ -377,13 +377,16 @@ void TPreviewWindow::ExportSurface() {
   }
   const ExportChoice choice = AskExportPath(input.completeBaseName() + QStringLiteral("-slab"));
   if (choice.path.isEmpty()) return;
-  const torix::Converter& settings = followed_->settings;
-  const torix::FormatSettings format =
-      torix::FormatOf(followed_->options, settings.decimalSeparator, settings);
   try {
-    const torix::WrittenStructure written = preview::WriteSurfaceSlab(
-        *crystal_, "'" + input.fileName().toStdString() + "'", Surface->Fields(),
-        choice.path.toStdString(), choice.saveType, format);
+    const torix::ConvertOutcome written =
+        preview::WriteSurfaceSlab(*crystal_, "'" + input.fileName().toStdString() + "'",
+                                  Surface->Fields(), followed_->settings, followed_->options,
+                                  followed_->path, choice.path.toStdString(), choice.saveType);
+    if (!written.stopReason.empty()) {
+      ShowError(
+          QStringLiteral("Export stopped: %1").arg(QString::fromStdString(written.stopReason)));
+      return;
+    }
     QString text = QString::fromStdString(written.statusText);
     for (const std::string& warning : written.warnings) {
       text += QStringLiteral(" Warning: %1").arg(QString::fromStdString(warning));

@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "converter/surface_conversion.h"
 #include "engine/conversion/progress.h"
 #include "engine/crystal/bulk_crystal.h"
 #include "engine/crystal/crystal_face.h"
@@ -66,26 +67,19 @@ torix::SlabRequest RequestOf(const SurfaceFields& fields) {
 
 torix::PreciseStructure ReadCrystal(const torix::Converter& settings, const std::string& path) {
   const std::string quoted = "'" + path + "'";
-  std::optional<torix::PreciseStructureBuilder> builder;
-  torix::SinkOutcome outcome;
+  torix::BulkRead read;
   try {
-    torix::SilentProgress progress;
-    outcome = settings.ReadInto(path, torix::ConversionOptions{}, progress,
-                                [&](std::uint64_t inputBytes) -> torix::AtomSink& {
-                                  return builder.emplace(torix::ConversionOptions{}, inputBytes);
-                                });
+    read = torix::ReadBulk(settings, path);
   } catch (const torix::IoError& e) {
     throw torix::SlabNotPossible(quoted + " cannot be read: " + e.what());
   }
-  if (!outcome.ran || outcome.kind == torix::InputKind::Unknown || !builder) {
+  if (!read.outcome.ran || read.outcome.kind == torix::InputKind::Unknown) {
     throw torix::SlabNotPossible(quoted + " holds no structure TORIXcraft reads");
   }
-  if (!outcome.stopReason.empty()) {
-    throw torix::SlabNotPossible(quoted + " stops at a bad line: " + outcome.stopReason);
+  if (!read.outcome.stopReason.empty()) {
+    throw torix::SlabNotPossible(quoted + " stops at a bad line: " + read.outcome.stopReason);
   }
-  torix::PreciseStructure crystal = builder->Take();
-  crystal.kind = outcome.kind;
-  return crystal;
+  return std::move(read.structure);
 }
 
 SurfaceSlab MakeSurfaceSlab(const torix::PreciseStructure& crystal, const std::string& name,
@@ -99,32 +93,16 @@ SurfaceSlab MakeSurfaceSlab(const torix::PreciseStructure& crystal, const std::s
   return {std::move(structure), torix::SlabSummaryText(planned.face, planned.plan)};
 }
 
-torix::WrittenStructure WriteSurfaceSlab(const torix::PreciseStructure& crystal,
-                                         const std::string& name, const SurfaceFields& fields,
-                                         const std::string& path, torix::SaveType saveType,
-                                         const torix::FormatSettings& format) {
+torix::ConvertOutcome WriteSurfaceSlab(const torix::PreciseStructure& crystal,
+                                       const std::string& name, const SurfaceFields& fields,
+                                       const torix::Converter& settings,
+                                       torix::ConversionOptions options,
+                                       const std::string& inputPath, const std::string& path,
+                                       torix::SaveType saveType) {
   const Planned planned = PlanOf(crystal, name, fields);
-  const torix::SlabPlan& plan = planned.plan;
-  std::vector<double> positions;
-  std::vector<std::uint32_t> symbolOfAtom;
-  positions.reserve(std::size_t(plan.AtomCount()) * 3);
-  symbolOfAtom.reserve(std::size_t(plan.AtomCount()));
-  const std::vector<std::string>& species = plan.Species();
-  plan.Generate([&](std::string_view symbol, double x, double y, double z) {
-    positions.insert(positions.end(), {x, y, z});
-    const auto found = std::find(species.begin(), species.end(), symbol);
-    symbolOfAtom.push_back(std::uint32_t(found - species.begin()));
-  });
-  const std::string title = TitleOf(name, RequestOf(fields));
-  torix::StructureToWrite slab;
-  slab.title = title;
-  slab.cellA = plan.CellA();
-  slab.cellB = plan.CellB();
-  slab.positions = positions;
-  slab.symbols = species;
-  slab.symbolOfAtom = symbolOfAtom;
-  slab.cell = plan.OutputCell(format.vacuum);
-  return torix::WriteStructure(path, saveType, format, slab);
+  torix::SilentProgress progress;
+  return torix::WriteSlab(settings, planned.plan, torix::SlabTitle(planned.face), inputPath, path,
+                          -1, saveType, options, progress);
 }
 
 }  // namespace preview

@@ -8,8 +8,6 @@
 #include <string>
 
 #include "converter/converter.h"
-#include "converter/write_structure.h"
-#include "engine/conversion/settings.h"
 #include "engine/crystal/slab_request.h"
 #include "engine/model/structure.h"
 
@@ -53,11 +51,14 @@ SurfaceSlab MakeSurfaceSlab(const torix::PreciseStructure& crystal, const std::s
                             const SurfaceFields& fields, torix::ConversionOptions options,
                             double vacuum);
 
-// Writes that slab as a conversion into `saveType` writes it (`format` holds the
-// options, the vacuum and the separator). Raises as MakeSurfaceSlab, and IoError.
-torix::WrittenStructure WriteSurfaceSlab(const torix::PreciseStructure& crystal,
-                                         const std::string& name, const SurfaceFields& fields,
-                                         const std::string& path, torix::SaveType saveType,
-                                         const torix::FormatSettings& format);
+// Writes that slab into `path` as torixcraft-convert --surface writes it with the same
+// settings and `options`: the same bytes (`inputPath` is the crystal's file, which the
+// output must not be). Raises as MakeSurfaceSlab, and IoError.
+torix::ConvertOutcome WriteSurfaceSlab(const torix::PreciseStructure& crystal,
+                                       const std::string& name, const SurfaceFields& fields,
+                                       const torix::Converter& settings,
+                                       torix::ConversionOptions options,
+                                       const std::string& inputPath, const std::string& path,
+                                       torix::SaveType saveType);
 
 }  // namespace preview
